@@ -1,0 +1,70 @@
+// The application: its title, the event loop, the boxes, and the error box at every dispatch.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gui {
+
+class Window;
+
+enum class BoxKind { message, error };
+
+class Application {
+public:
+    static Application& instance();
+
+    // Initialises SDL's video and fonts; call once before the first window.
+    void initialize();
+    const std::string& title() const { return m_title; }
+    void set_title(std::string title);
+
+    void set_main_window(Window* window);
+    Window* main_window() const { return m_main; }
+
+    // Shows the main window and waits for events until terminate(); blocks while nothing happens.
+    void run();
+    // Dispatches every pending event and repaints what changed; never blocks.
+    void processmessages();
+    // Waits ms milliseconds (replaceable for tests).
+    void sleep(int ms);
+    // Asks the loop to end once the running handler has returned.
+    void terminate() { m_terminated = true; }
+    bool terminated() const { return m_terminated; }
+
+    // Runs a handler; an exception that escapes it is shown in the error box, and the program
+    // goes on. Every dispatch goes through here.
+    void guard(const std::function<void()>& handler);
+
+    // The error box: the message plus "." unless it is empty or its last character sorts at or
+    // below "."; caption the title, stop icon, OK. Modal.
+    void show_error(const std::string& message);
+    // The plain box: centred, caption the title, no icon, OK. Modal.
+    void message_box(const std::string& text);
+
+    // Seams for tests: a presenter that records boxes instead of drawing them, and a sleep.
+    std::function<void(BoxKind, const std::string& caption, const std::string& text)> box_presenter;
+    std::function<void(int ms)> sleeper;
+
+    // Font families used by the boxes (the game's own face).
+    void set_box_font(std::vector<std::string> families, int pixel_height);
+
+private:
+    Application() = default;
+    void present_box(BoxKind kind, const std::string& text);
+    bool dispatch(const union SDL_Event& event);
+
+    std::string m_title;
+    Window* m_main = nullptr;
+    bool m_terminated = false;
+    bool m_initialized = false;
+    std::vector<std::string> m_box_families;
+    int m_box_height = 13;
+};
+
+// The text the error box shows for a message.
+std::string error_box_text(const std::string& message);
+
+}  // namespace gui

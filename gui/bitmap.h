@@ -1,0 +1,56 @@
+// A decoded picture: bitmap files and resources, JPEG data, pictures loaded by their extension.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+struct SDL_Surface;
+
+namespace gui {
+
+struct Color {
+    std::uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+class Bitmap {
+public:
+    Bitmap() = default;
+
+    // A Windows bitmap file (file header first). Errors: the file-open message with the full path
+    // and the system's reason; "ビットマップイメージが不正です"; "ストリームからの読み込みエラー".
+    static Bitmap from_bmp_file(const std::string& path);
+    // The same, from bytes in memory.
+    static Bitmap from_bmp_bytes(std::span<const std::uint8_t> bytes);
+    // A device-independent bitmap resource: information header first, no file header.
+    static Bitmap from_dib(std::span<const std::uint8_t> bytes);
+    // An icon image resource: a DIB of twice the icon's height (colour rows, then the mask).
+    static Bitmap from_icon_dib(std::span<const std::uint8_t> bytes);
+    // JPEG data; errors "JPEG エラー #%d" with the library's error number; warnings ignored.
+    static Bitmap from_jpeg(std::span<const std::uint8_t> bytes);
+    // A picture file chosen by its extension: ".bmp" (any case) reads a bitmap file; any other
+    // extension fails with "拡張子 .%s の画像形式は処理できません".
+    static Bitmap load_file(const std::string& path);
+
+    bool empty() const { return !m_surface; }
+    int width() const;
+    int height() const;
+    // One bit per pixel in the source: drawn with white as its key colour.
+    bool monochrome() const { return m_monochrome; }
+    Color pixel(int x, int y) const;
+    // The colour of the bottom-left pixel (first column, last row), the picture's key colour.
+    Color key_color() const;
+    // The pixels as a 32-bit XRGB8888 surface, shared by copies of this bitmap.
+    SDL_Surface* surface() const { return m_surface.get(); }
+
+    // Builds a picture from 24-bit RGB rows, top-down (for pictures kept in code).
+    static Bitmap from_rgb(int width, int height, const std::uint8_t* rgb);
+
+private:
+    std::shared_ptr<SDL_Surface> m_surface;
+    bool m_monochrome = false;
+};
+
+}  // namespace gui

@@ -1,0 +1,59 @@
+// The base of every control: a named rectangle that can be shown, enabled, clicked and painted.
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct SDL_Surface;
+
+namespace gui {
+
+class Window;
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+class Control {
+public:
+    Control(std::string name, Rect bounds);
+    virtual ~Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    const std::string& name() const { return m_name; }
+    Rect bounds() const { return m_bounds; }
+    void set_bounds(Rect bounds);
+    void move_to(int x, int y);
+    bool visible() const { return m_visible; }
+    void set_visible(bool visible);
+    void show() { set_visible(true); }
+    void hide() { set_visible(false); }
+    bool enabled() const { return m_enabled; }
+    void set_enabled(bool enabled);
+    Window* window() const { return m_window; }
+
+    // Handlers receive the control that raised the event; positions are the control's own.
+    std::function<void(Control&)> on_click;
+    std::function<void(Control&, int x, int y)> on_mouse_move;
+    std::function<void(Control&)> on_mouse_leave;
+
+    // Draws the control into the window's back buffer; the window clips to bounds().
+    virtual void paint(SDL_Surface* target) const = 0;
+
+protected:
+    // Marks the window for a repaint.
+    void invalidate() const;
+
+private:
+    friend class Window;
+    std::string m_name;
+    Rect m_bounds;
+    bool m_visible = true;
+    bool m_enabled = true;
+    Window* m_window = nullptr;
+};
+
+}  // namespace gui

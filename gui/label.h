@@ -1,0 +1,46 @@
+// A label: opaque or transparent, multi-line Shift-JIS text with "&" mnemonics, clipped.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "gui/bitmap.h"
+#include "gui/control.h"
+#include "gui/text.h"
+
+namespace gui {
+
+class Label : public Control {
+public:
+    enum class Align { left, right };
+
+    Label(std::string name, Rect bounds);
+    ~Label() override;
+
+    const std::string& caption() const { return m_caption; }
+    // CR LF (or a lone CR or LF) starts a new line; nothing wraps. "&" underlines the character
+    // after it and "&&" draws one "&".
+    void set_caption(std::string caption);
+    Color color() const { return m_color; }
+    void set_color(Color color);
+    bool transparent() const { return m_transparent; }
+    void set_transparent(bool transparent);
+    void set_font(std::shared_ptr<Font> font, Color font_color);
+    void set_alignment(Align align);
+    void set_vertical_centre(bool centre);
+
+    void paint(SDL_Surface* target) const override;
+
+private:
+    struct Cache;
+    std::string m_caption;
+    Color m_color;
+    bool m_transparent = false;
+    std::shared_ptr<Font> m_font;
+    Color m_font_color{255, 255, 255};
+    Align m_align = Align::left;
+    bool m_vertical_centre = false;
+    mutable std::unique_ptr<Cache> m_cache;  // the rendered caption, rebuilt when it changes
+};
+
+}  // namespace gui

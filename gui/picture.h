@@ -1,0 +1,32 @@
+// A picture control: its picture at natural size from the corner, clipped, optionally keyed.
+#pragma once
+
+#include "gui/bitmap.h"
+#include "gui/control.h"
+
+namespace gui {
+
+class Picture : public Control {
+public:
+    using Control::Control;
+
+    const Bitmap& picture() const { return m_picture; }
+    // A load that throws leaves the previous picture in place, since the new one is assigned
+    // only once decoded.
+    void set_picture(Bitmap picture);
+    // Pixels of exactly the bottom-left pixel's colour (white for a one-bit picture) stay undrawn.
+    void set_transparent(bool transparent);
+    bool transparent() const { return m_transparent; }
+    // The control takes the size of each picture it is given.
+    void set_autosize(bool autosize);
+
+    void paint(SDL_Surface* target) const override;
+
+private:
+    Bitmap m_picture;
+    mutable Bitmap m_keyed;  // the picture with its key colour made see-through, built on demand
+    bool m_transparent = false;
+    bool m_autosize = false;
+};
+
+}  // namespace gui

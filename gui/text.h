@@ -1,0 +1,45 @@
+// Shift-JIS text for drawing (conversion to UTF-8) and the fonts that draw it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct _TTF_Font;
+
+namespace gui {
+
+// CP932 bytes to UTF-8. An incomplete trailing double-byte character is dropped; an invalid
+// byte becomes U+FFFD and is skipped. Never throws.
+std::string to_utf8(std::string_view sjis);
+
+// UTF-8 (a literal in our source) to CP932 bytes. Characters CP932 lacks become "?".
+std::string sjis(std::string_view utf8);
+
+// Replaces the first "%s" of a Shift-JIS template with arg.
+std::string format_message(std::string_view sjis_template, std::string_view arg);
+
+// A face found through fontconfig: the first of `families` that is installed and has Japanese
+// glyphs, else any Japanese proportional face, else any Japanese face. Opened once per
+// (families, height) and shared.
+class Font {
+public:
+    static std::shared_ptr<Font> open(const std::vector<std::string>& families, int pixel_height);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    _TTF_Font* ttf() const { return m_font; }
+    const std::string& file() const { return m_file; }
+    int pixel_height() const { return m_pixel_height; }
+    int line_skip() const;
+
+private:
+    Font(_TTF_Font* font, std::string file, int pixel_height);
+    _TTF_Font* m_font;
+    std::string m_file;
+    int m_pixel_height;
+};
+
+}  // namespace gui

@@ -1,0 +1,75 @@
+// The one top-level window: fixed size, centred, a back buffer, and an ordered list of controls.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/bitmap.h"
+#include "gui/control.h"
+
+union SDL_Event;
+struct SDL_Window;
+struct SDL_Surface;
+
+namespace gui {
+
+class Window {
+public:
+    Window(std::string caption, int client_width, int client_height);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Controls are owned by the caller and painted bottom (first added) to top (last added).
+    void add(Control& control);
+    void bring_to_front(Control& control);
+    void send_to_back(Control& control);
+    // The topmost shown and enabled control whose rectangle holds the point, or null.
+    Control* hit_test(int x, int y) const;
+    const std::vector<Control*>& controls() const { return m_controls; }
+
+    void set_icon(const Bitmap& icon);
+    const std::string& caption() const { return m_caption; }
+    int client_width() const { return m_width; }
+    int client_height() const { return m_height; }
+
+    // Typed characters, one byte each: ASCII text, Enter as 13.
+    std::function<void(char& key)> on_key_press;
+
+    // Creates the system window (hidden until show) and its back buffer.
+    void show();
+    bool shown() const { return m_sdl != nullptr; }
+    // Closes the window and asks the application to end its loop.
+    void close();
+    bool resizable() const;
+
+    void invalidate() { m_dirty = true; }
+    bool dirty() const { return m_dirty; }
+    // Paints every shown control into the back buffer and presents it in one step.
+    void repaint();
+    // The colour at a client point of the last frame painted (for tests and screenshots).
+    Color pixel(int x, int y) const;
+
+    // Routes one event of this window: pointer, buttons, keys, close, expose.
+    void handle_event(const SDL_Event& event);
+    std::uint32_t sdl_id() const;
+    SDL_Window* sdl_window() const { return m_sdl; }
+
+private:
+    void set_hovered(Control* control, int x, int y);
+
+    std::string m_caption;
+    int m_width, m_height;
+    std::vector<Control*> m_controls;
+    SDL_Window* m_sdl = nullptr;
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> m_buffer;
+    Bitmap m_icon;
+    Control* m_hovered = nullptr;
+    Control* m_pressed = nullptr;
+    bool m_dirty = true;
+};
+
+}  // namespace gui
