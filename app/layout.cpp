@@ -1,0 +1,149 @@
+// The window's layout: its controls, colours and fonts, the page cursor, the message window's
+// placement and the hover colour of the command slots.
+#include <array>
+#include <vector>
+
+#include "app/form.h"
+#include "gui/application.h"
+#include "gui/random.h"
+#include "gui/resources.h"
+#include "gui/text.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr gui::Color panel_colour{0x5D, 0x4A, 0x40};
+constexpr gui::Color hover_colour{0xE6, 0x3F, 0x85};
+constexpr gui::Color white{0xFF, 0xFF, 0xFF};
+
+// The page cursor: "click!" in white pixel letters on the panel colour.
+constexpr std::array<const char*, 11> page_cursor_rows = {
+    "................#....##",
+    "......#.........#....##",
+    "......#..#......#....##",
+    "..##..#.....###.#.##.##",
+    ".#..#.#.....#.#.###..#.",
+    "#.....#..#..#...##...#.",
+    "#.....#..#..#...#.#..#.",
+    "#.....#..#..###.#.#....",
+    ".###..#.........#......",
+    "....................##.",
+    "....................##.",
+};
+
+gui::Bitmap page_cursor_picture() {
+    constexpr int width = 23, height = 11;
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(width * height * 3);
+    for (const char* row : page_cursor_rows) {
+        for (int x = 0; x < width; ++x) {
+            const gui::Color c = row[x] == '#' ? white : panel_colour;
+            rgb.insert(rgb.end(), {c.r, c.g, c.b});
+        }
+    }
+    return gui::Bitmap::from_rgb(width, height, rgb.data());
+}
+
+// The text face: a proportional Japanese Gothic at 13 pixels.
+std::shared_ptr<gui::Font> text_font() {
+    return gui::Font::open({"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"}, 13);
+}
+
+// The base points of the four spots of the message window.
+struct Spot {
+    int left, top;
+};
+constexpr std::array<Spot, 4> message_spots = {{{12, 293}, {20, 160}, {17, 59}, {351, 136}}};
+
+}  // namespace
+
+TForm1::TForm1()
+    : form(gui::sjis("NUGAROLL GIRL"), 600, 420),
+      Backimg("Backimg", {0, 0, 600, 420}),
+      Clicklabel("Clicklabel", {0, 0, 600, 420}),
+      Select_label("Select_label", {352, 330, 114, 25}),
+      Chara("Chara", {210, 66, 185, 306}),
+      Com1("Com1", {456, 248, 114, 27}),
+      Com2("Com2", {456, 281, 114, 27}),
+      Com3("Com3", {456, 314, 114, 27}),
+      Com4("Com4", {456, 347, 114, 27}),
+      window("window", {24, 293, 240, 86}),
+      Meswin("Meswin", {40, 305, 220, 50}),
+      Pagecursor("Pagecursor", {224, 361, 23, 11}) {
+    Form1 = this;
+    build_layout();
+    gui::Application::instance().guard([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::build_layout() {
+    for (gui::Control* c : std::initializer_list<gui::Control*>{&Backimg, &Clicklabel, &Select_label, &Chara, &Com1,
+                                                                 &Com2, &Com3, &Com4, &window, &Meswin, &Pagecursor})
+        form.add(*c);
+
+    const auto font = text_font();
+    Clicklabel.set_transparent(true);
+    Clicklabel.on_click = [this](gui::Control& c) { ClicklabelClick(c); };
+
+    Select_label.set_transparent(true);
+    Select_label.set_font(font, white);
+    Select_label.set_alignment(gui::Label::Align::right);
+    Select_label.set_vertical_centre(true);
+    Select_label.set_enabled(false);
+    Select_label.hide();
+
+    Chara.set_transparent(true);
+
+    for (gui::Label* slot : {&Com1, &Com2, &Com3, &Com4}) {
+        slot->set_color(panel_colour);
+        slot->set_font(font, white);
+        slot->set_vertical_centre(true);
+        slot->on_click = [this](gui::Control& c) { commandclick(c); };
+        slot->on_mouse_move = [this](gui::Control& c, int x, int y) { ComMouseMove(c, x, y); };
+        slot->on_mouse_leave = [this](gui::Control& c) { ComMouseLeave(c); };
+    }
+
+    window.set_color(panel_colour);
+    window.hide();
+
+    Meswin.set_transparent(true);
+    Meswin.set_font(font, white);
+
+    Pagecursor.set_autosize(true);
+    Pagecursor.set_picture(page_cursor_picture());
+    Pagecursor.hide();
+
+    gui::Application::instance().guard(
+        [this] { form.set_icon(gui::Bitmap::from_icon_dib(gui::find_resource("ICON", "MAINICON"))); });
+}
+
+gui::Label& TForm1::com(std::int32_t slot) {
+    switch (slot) {
+        case 1: return Com1;
+        case 2: return Com2;
+        case 3: return Com3;
+        default: return Com4;
+    }
+}
+
+void TForm1::setmeswin() {
+    gui::randomize();
+    const Spot spot = message_spots[static_cast<std::size_t>(gui::random(4))];
+    const int dx = gui::random(20);
+    const int dy = gui::random(20);
+    window.move_to(spot.left - 10 + dx, spot.top - 10 + dy);
+    Meswin.move_to(spot.left + dx, spot.top + dy);
+    Pagecursor.move_to(spot.left + dx + 199, spot.top + dy + 58);
+}
+
+void TForm1::ComMouseMove(gui::Control& Sender, int, int) {
+    static_cast<gui::Label&>(Sender).set_color(hover_colour);
+}
+
+void TForm1::ComMouseLeave(gui::Control& Sender) {
+    static_cast<gui::Label&>(Sender).set_color(panel_colour);
+}
