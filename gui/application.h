@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+union SDL_Event;
+
 namespace gui {
 
 class Window;
@@ -33,6 +35,8 @@ public:
     // Asks the loop to end once the running handler has returned.
     void terminate() { m_terminated = true; }
     bool terminated() const { return m_terminated; }
+    // Lets a new window run again after an earlier one ended the loop (tests run many).
+    void reset_termination() { m_terminated = false; }
 
     // Runs a handler; an exception that escapes it is shown in the error box, and the program
     // goes on. Every dispatch goes through here.
@@ -54,7 +58,7 @@ public:
 private:
     Application() = default;
     void present_box(BoxKind kind, const std::string& text);
-    bool dispatch(const union SDL_Event& event);
+    bool dispatch(const ::SDL_Event& event);
 
     std::string m_title;
     Window* m_main = nullptr;

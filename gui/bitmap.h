@@ -47,6 +47,8 @@ public:
 
     // Builds a picture from 24-bit RGB rows, top-down (for pictures kept in code).
     static Bitmap from_rgb(int width, int height, const std::uint8_t* rgb);
+    // Takes ownership of a surface already in the XRGB8888 format.
+    static Bitmap from_surface(SDL_Surface* surface, bool monochrome = false);
 
 private:
     std::shared_ptr<SDL_Surface> m_surface;

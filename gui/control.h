@@ -19,7 +19,8 @@ struct Rect {
 class Control {
 public:
     Control(std::string name, Rect bounds);
-    virtual ~Control() = default;
+    // Leaves its window, whichever of the two goes first.
+    virtual ~Control();
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 

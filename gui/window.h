@@ -27,6 +27,8 @@ public:
     void add(Control& control);
     void bring_to_front(Control& control);
     void send_to_back(Control& control);
+    // Takes a control off the window (a control leaving as it is destroyed does this itself).
+    void remove(Control& control);
     // The topmost shown and enabled control whose rectangle holds the point, or null.
     Control* hit_test(int x, int y) const;
     const std::vector<Control*>& controls() const { return m_controls; }

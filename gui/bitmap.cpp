@@ -1,0 +1,261 @@
+// Bitmap files and DIB resources: our own header checks, then SDL's BMP reader.
+#include "gui/bitmap.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "gui/error.h"
+#include "gui/text.h"
+
+namespace gui {
+
+namespace {
+
+constexpr std::size_t file_header_size = 14;
+
+[[noreturn]] void invalid_bitmap() { throw Error(sjis("ビットマップイメージが不正です")); }
+[[noreturn]] void read_error() { throw Error(sjis("ストリームからの読み込みエラー")); }
+
+std::uint32_t le16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
+std::uint32_t le32(const std::uint8_t* p)
+{
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+void put_le32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// What the checks learn from the information header (which starts 14 bytes into the data).
+struct Layout {
+    std::uint32_t header_size = 0;
+    std::uint32_t bits = 0;
+    std::uint64_t palette_end = 0;  // offset just past the palette (or the bit-field masks)
+};
+
+// The checks SDL's reader leaves out or answers differently: the data is refused here with our
+// own messages before SDL sees it, so that a broken file never reaches its decoder.
+Layout check_info(std::span<const std::uint8_t> data, bool check_pixels)
+{
+    if (data.size() < file_header_size + 4)
+        read_error();
+    const std::uint8_t* info = data.data() + file_header_size;
+    Layout layout;
+    layout.header_size = le32(info);
+    const std::uint32_t size = layout.header_size;
+    if (size != 12 && size != 40 && size != 52 && size != 56 && size != 108 && size != 124)
+        invalid_bitmap();
+    if (data.size() < file_header_size + size)
+        read_error();
+
+    std::int64_t width, height;
+    std::uint32_t planes, compression = 0, colours_used = 0;
+    if (size == 12) {
+        width = static_cast<std::int16_t>(le16(info + 4));
+        height = static_cast<std::int16_t>(le16(info + 6));
+        planes = le16(info + 8);
+        layout.bits = le16(info + 10);
+    } else {
+        width = static_cast<std::int32_t>(le32(info + 4));
+        height = static_cast<std::int32_t>(le32(info + 8));
+        planes = le16(info + 12);
+        layout.bits = le16(info + 14);
+        compression = le32(info + 16);
+        colours_used = le32(info + 32);
+    }
+    const std::uint32_t bits = layout.bits;
+    if (width < 1 || width > 32768 || height == 0 || height < -32768 || height > 32768 || planes != 1)
+        invalid_bitmap();
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        invalid_bitmap();
+    const bool compression_ok = compression == 0 || (compression == 1 && bits == 8) ||
+                                (compression == 2 && bits == 4) ||
+                                (compression == 3 && (bits == 16 || bits == 32));
+    if (!compression_ok || ((compression == 1 || compression == 2) && height < 0))
+        invalid_bitmap();
+
+    layout.palette_end = file_header_size + size;
+    if (bits <= 8) {
+        // SDL reads as many entries as the header says, at most 256; none means all of them.
+        std::uint64_t entries = colours_used ? colours_used : (1u << bits);
+        if (entries > 256)
+            entries = 1u << bits;
+        layout.palette_end += entries * (size == 12 ? 3 : 4);
+    } else if (compression == 3 && size == 40) {
+        layout.palette_end += 12;  // the three masks follow a plain information header
+    }
+    if (layout.palette_end > data.size())
+        read_error();
+
+    if (check_pixels && compression != 1 && compression != 2) {
+        const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+        const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
+        const std::uint64_t offset = le32(data.data() + 10);
+        if (offset + stride * rows > data.size())
+            read_error();
+    }
+    return layout;
+}
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// SDL refuses out-of-palette indexes in plain data but lets them through in RLE data, where
+// the converter would read past its colour map; such pixels take the last entry.
+void clamp_palette_indexes(SDL_Surface* surface)
+{
+    const SDL_Palette* palette = surface->format->palette;
+    if (!palette || surface->format->BitsPerPixel != 8 || palette->ncolors >= 256)
+        return;
+    const auto last = static_cast<std::uint8_t>(palette->ncolors - 1);
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row = static_cast<std::uint8_t*>(surface->pixels) + std::ptrdiff_t{y} * surface->pitch;
+        for (int x = 0; x < surface->w; ++x)
+            row[x] = std::min(row[x], last);
+    }
+}
+
+}  // namespace
+
+Bitmap Bitmap::from_bmp_bytes(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
+        invalid_bitmap();
+    const Layout layout = check_info(bytes, true);
+    if (bytes.size() > INT32_MAX)
+        read_error();
+
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SurfacePtr loaded(rw ? SDL_LoadBMP_RW(rw, 1) : nullptr);
+    if (!loaded)
+        invalid_bitmap();
+    clamp_palette_indexes(loaded.get());
+    SDL_SetSurfaceBlendMode(loaded.get(), SDL_BLENDMODE_NONE);
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_XRGB8888, 0);
+    if (!converted)
+        invalid_bitmap();
+    return from_surface(converted, layout.bits == 1);
+}
+
+Bitmap Bitmap::from_dib(std::span<const std::uint8_t> bytes)
+{
+    // A resource lacks the file header: put one in front, pointing just past the palette.
+    std::vector<std::uint8_t> file(file_header_size + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), file.begin() + file_header_size);
+    file[0] = 'B';
+    file[1] = 'M';
+    put_le32(&file[2], static_cast<std::uint32_t>(file.size()));
+    const Layout layout = check_info(file, false);
+    put_le32(&file[10], static_cast<std::uint32_t>(layout.palette_end));
+    return from_bmp_bytes(file);
+}
+
+Bitmap Bitmap::from_icon_dib(std::span<const std::uint8_t> bytes)
+{
+    // The height counts the colour rows and the mask rows below them; the mask is not wanted.
+    if (bytes.size() < 40)
+        read_error();
+    if (le32(bytes.data()) < 40)
+        invalid_bitmap();
+    std::vector<std::uint8_t> dib(bytes.begin(), bytes.end());
+    const auto height = static_cast<std::int32_t>(le32(&dib[8]));
+    put_le32(&dib[8], static_cast<std::uint32_t>(height / 2));
+    return from_dib(dib);
+}
+
+Bitmap Bitmap::from_bmp_file(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    struct stat info {};
+    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
+        error = EISDIR;
+    std::vector<std::uint8_t> data;
+    if (!error) {
+        data.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                error = errno;
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        data.resize(done);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (error) {
+        const std::string full = std::filesystem::absolute(path).lexically_normal().string();
+        std::string message = format_message(sjis("ファイル \"%s\" は開けません。"), full);
+        throw Error(message + std::strerror(error));
+    }
+    return from_bmp_bytes(data);
+}
+
+Bitmap Bitmap::load_file(const std::string& path)
+{
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::size_t dot = name.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    const bool bmp = extension.size() == 3 && (extension[0] | 0x20) == 'b' && (extension[1] | 0x20) == 'm' &&
+                     (extension[2] | 0x20) == 'p';
+    if (!bmp)
+        throw Error(format_message(sjis("拡張子 .%s の画像形式は処理できません"), extension));
+    return from_bmp_file(path);
+}
+
+Bitmap Bitmap::from_rgb(int width, int height, const std::uint8_t* rgb)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
+    if (!surface)
+        throw Error(SDL_GetError());
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                     std::ptrdiff_t{y} * surface->pitch);
+        for (int x = 0; x < width; ++x, rgb += 3)
+            row[x] = std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
+    }
+    return from_surface(surface, false);
+}
+
+Bitmap Bitmap::from_surface(SDL_Surface* surface, bool monochrome)
+{
+    Bitmap bitmap;
+    bitmap.m_surface.reset(surface, SDL_FreeSurface);
+    bitmap.m_monochrome = monochrome;
+    return bitmap;
+}
+
+int Bitmap::width() const { return m_surface ? m_surface->w : 0; }
+int Bitmap::height() const { return m_surface ? m_surface->h : 0; }
+
+Color Bitmap::pixel(int x, int y) const
+{
+    if (!m_surface || x < 0 || y < 0 || x >= m_surface->w || y >= m_surface->h)
+        return {};
+    const auto* row = static_cast<const std::uint8_t*>(m_surface->pixels) + std::ptrdiff_t{y} * m_surface->pitch;
+    const std::uint32_t v = reinterpret_cast<const std::uint32_t*>(row)[x];
+    return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+}
+
+Color Bitmap::key_color() const { return pixel(0, height() - 1); }
+
+}  // namespace gui

@@ -1,0 +1,103 @@
+// JPEG data decoded with libjpeg (API 62) from memory into a picture.
+#include <SDL.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
+
+#include "gui/bitmap.h"
+#include "gui/error.h"
+#include "gui/text.h"
+
+namespace gui {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void error_exit(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// Warnings (a truncated file among them) are not errors: the picture shows what was decoded.
+void emit_message(j_common_ptr, int) {}
+
+struct Decoded {
+    SDL_Surface* surface = nullptr;
+    int error = 0;        // the library's message number when it gave up
+    bool no_memory = false;
+};
+
+// Plain C style on purpose: longjmp may leave this function from inside the library, so nothing
+// here may have a destructor. The surface is created after the header is read and freed by the
+// caller's side on failure.
+void decode(const std::uint8_t* data, unsigned long size, Decoded* out)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    cinfo.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = error_exit;
+    errors.base.emit_message = emit_message;
+    if (setjmp(errors.jump)) {
+        out->error = errors.base.msg_code;
+        jpeg_destroy_decompress(&cinfo);
+        return;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, size);
+    jpeg_read_header(&cinfo, TRUE);
+    // jpeg_read_header resets these, so they are set after it.
+    cinfo.do_block_smoothing = TRUE;
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.out_color_space = JCS_RGB;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 1;
+    jpeg_start_decompress(&cinfo);
+
+    out->surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(cinfo.output_width),
+                                                  static_cast<int>(cinfo.output_height), 32,
+                                                  SDL_PIXELFORMAT_XRGB8888);
+    if (!out->surface) {
+        out->no_memory = true;
+        jpeg_destroy_decompress(&cinfo);
+        return;
+    }
+    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                cinfo.output_width * 3, 1);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const JDIMENSION y = cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, row, 1);
+        auto* target = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->surface->pixels) +
+                                                        static_cast<std::ptrdiff_t>(y) * out->surface->pitch);
+        const JSAMPLE* rgb = row[0];
+        for (JDIMENSION x = 0; x < cinfo.output_width; ++x, rgb += 3)
+            target[x] = std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+}
+
+}  // namespace
+
+Bitmap Bitmap::from_jpeg(std::span<const std::uint8_t> bytes)
+{
+    Decoded decoded;
+    decode(bytes.data(), static_cast<unsigned long>(bytes.size()), &decoded);
+    if (decoded.error != 0) {
+        if (decoded.surface)
+            SDL_FreeSurface(decoded.surface);
+        throw Error(sjis("JPEG エラー #") + std::to_string(decoded.error));
+    }
+    if (decoded.no_memory)
+        throw Error(SDL_GetError());
+    return from_surface(decoded.surface);
+}
+
+}  // namespace gui

@@ -1,0 +1,58 @@
+// A picture control: its picture at natural size from the corner, clipped, optionally keyed.
+#include "gui/picture.h"
+
+#include <SDL.h>
+
+#include <utility>
+
+#include "gui/error.h"
+
+namespace gui {
+
+void Picture::set_picture(Bitmap picture)
+{
+    m_picture = std::move(picture);
+    m_keyed = Bitmap();
+    if (m_autosize && !m_picture.empty())
+        set_bounds({bounds().x, bounds().y, m_picture.width(), m_picture.height()});
+    invalidate();
+}
+
+void Picture::set_transparent(bool transparent)
+{
+    if (transparent == m_transparent)
+        return;
+    m_transparent = transparent;
+    m_keyed = Bitmap();
+    invalidate();
+}
+
+void Picture::set_autosize(bool autosize)
+{
+    m_autosize = autosize;
+    if (m_autosize && !m_picture.empty())
+        set_bounds({bounds().x, bounds().y, m_picture.width(), m_picture.height()});
+}
+
+void Picture::paint(SDL_Surface* target) const
+{
+    if (m_picture.empty())
+        return;
+    SDL_Surface* source = m_picture.surface();
+    if (m_transparent) {
+        // The keyed copy is made once per picture; the shared original stays untouched.
+        if (m_keyed.empty()) {
+            SDL_Surface* copy = SDL_DuplicateSurface(source);
+            if (!copy)
+                throw Error(SDL_GetError());
+            const Color key = m_picture.monochrome() ? Color{255, 255, 255} : m_picture.key_color();
+            SDL_SetColorKey(copy, SDL_TRUE, SDL_MapRGB(copy->format, key.r, key.g, key.b));
+            m_keyed = Bitmap::from_surface(copy, m_picture.monochrome());
+        }
+        source = m_keyed.surface();
+    }
+    SDL_Rect at{bounds().x, bounds().y, source->w, source->h};
+    SDL_BlitSurface(source, nullptr, target, &at);
+}
+
+}  // namespace gui

@@ -1,0 +1,243 @@
+// Shift-JIS text for drawing (conversion to and from UTF-8) and the fonts that draw it.
+#include "gui/text.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <tuple>
+#include <utility>
+
+#include "gui/error.h"
+
+namespace gui {
+
+namespace {
+
+// One descriptor per direction, opened on first use and kept: conversions happen at every repaint.
+// "CP932", not "SHIFT_JIS": the two differ on 0x5C, 0x7E, 0x8160, 0x817C and the NEC/IBM rows.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (m_cd != invalid())
+            iconv_close(m_cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts `in`; on an invalid sequence calls bad(out, in_left) which appends a replacement
+    // and returns how many input bytes to skip. An incomplete sequence at the end is dropped.
+    template <typename OnInvalid>
+    std::string convert(std::string_view in, OnInvalid bad) const
+    {
+        std::string out;
+        if (m_cd == invalid() || in.empty())
+            return out;
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char* src = const_cast<char*>(in.data());
+        std::size_t src_left = in.size();
+        std::string chunk(in.size() * 4 + 16, '\0');
+        while (src_left > 0) {
+            char* dst = chunk.data();
+            std::size_t dst_left = chunk.size();
+            const std::size_t r = iconv(m_cd, &src, &src_left, &dst, &dst_left);
+            out.append(chunk.data(), chunk.size() - dst_left);
+            if (r != static_cast<std::size_t>(-1))
+                break;
+            if (errno == E2BIG)
+                continue;
+            if (errno == EILSEQ) {
+                const std::size_t skip = std::min(bad(out, std::string_view(src, src_left)), src_left);
+                src += skip;
+                src_left -= skip;
+                iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+                continue;
+            }
+            break;  // EINVAL: an unfinished character at the end
+        }
+        return out;
+    }
+
+private:
+    static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
+    iconv_t m_cd;
+};
+
+const Converter& to_utf8_converter()
+{
+    static const Converter converter("UTF-8", "CP932");
+    return converter;
+}
+
+const Converter& to_sjis_converter()
+{
+    static const Converter converter("CP932", "UTF-8");
+    return converter;
+}
+
+std::size_t utf8_length(unsigned char lead)
+{
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+}  // namespace
+
+std::string to_utf8(std::string_view sjis_text)
+{
+    return to_utf8_converter().convert(sjis_text, [](std::string& out, std::string_view) {
+        out += "\xEF\xBF\xBD";
+        return std::size_t{1};
+    });
+}
+
+std::string sjis(std::string_view utf8)
+{
+    return to_sjis_converter().convert(utf8, [](std::string& out, std::string_view rest) {
+        out += '?';
+        return utf8_length(static_cast<unsigned char>(rest.front()));
+    });
+}
+
+std::string format_message(std::string_view sjis_template, std::string_view arg)
+{
+    // "%" is below every trail byte, so a byte search cannot match inside a double-byte character.
+    std::string out(sjis_template);
+    const std::size_t at = out.find("%s");
+    if (at != std::string::npos)
+        out.replace(at, 2, arg);
+    return out;
+}
+
+// Fonts --------------------------------------------------------------------------------------------
+
+namespace {
+
+struct FontFile {
+    std::string file;
+    int index = 0;
+};
+
+bool has_japanese(FcPattern* font)
+{
+    FcCharSet* charset = nullptr;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch)
+        return false;
+    return FcCharSetHasChar(charset, 0x3042) && FcCharSetHasChar(charset, 0x4E00);
+}
+
+bool file_of(FcPattern* font, FontFile& out)
+{
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+        return false;
+    int index = 0;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    out = {reinterpret_cast<const char*>(file), index};
+    return true;
+}
+
+// The face fontconfig offers for one family, kept only if it really is that family: fontconfig
+// answers every request with something, usually a face of another name.
+bool match_family(const std::string& family, FontFile& out)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return false;
+    bool named = false;
+    FcChar8* name = nullptr;
+    for (int i = 0; !named && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        named = FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
+    const bool ok = named && has_japanese(match) && file_of(match, out);
+    FcPatternDestroy(match);
+    return ok;
+}
+
+// Any installed Japanese face, a proportional one first; files in name order so the choice is
+// the same at every start.
+bool any_japanese(FontFile& out)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_SPACING, FC_CHARSET, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    if (!fonts)
+        return false;
+    std::vector<std::pair<int, FontFile>> found;  // (0 proportional, 1 other), file
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FontFile f;
+        if (!has_japanese(fonts->fonts[i]) || !file_of(fonts->fonts[i], f))
+            continue;
+        int spacing = FC_PROPORTIONAL;
+        FcPatternGetInteger(fonts->fonts[i], FC_SPACING, 0, &spacing);
+        found.emplace_back(spacing == FC_PROPORTIONAL ? 0 : 1, std::move(f));
+    }
+    FcFontSetDestroy(fonts);
+    if (found.empty())
+        return false;
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.first, a.second.file, a.second.index) < std::tie(b.first, b.second.file, b.second.index);
+    });
+    out = found.front().second;
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<Font> Font::open(const std::vector<std::string>& families, int pixel_height)
+{
+    static std::map<std::pair<std::vector<std::string>, int>, std::shared_ptr<Font>> cache;
+    auto key = std::make_pair(families, pixel_height);
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        throw Error(TTF_GetError());
+    if (!FcInit())
+        throw Error(sjis("フォントの設定を読み込めません"));
+    FontFile found;
+    bool ok = false;
+    for (const std::string& family : families) {
+        if ((ok = match_family(family, found)))
+            break;
+    }
+    if (!ok && !any_japanese(found))
+        throw Error(sjis("日本語のフォントが見つかりません"));
+    TTF_Font* ttf = TTF_OpenFontIndex(found.file.c_str(), pixel_height, found.index);
+    if (!ttf)
+        throw Error(format_message(sjis("フォント %s を開けません"), found.file));
+    std::shared_ptr<Font> font(new Font(ttf, found.file, pixel_height));
+    cache.emplace(std::move(key), font);
+    return font;
+}
+
+Font::Font(TTF_Font* font, std::string file, int pixel_height)
+    : m_font(font), m_file(std::move(file)), m_pixel_height(pixel_height)
+{
+}
+
+Font::~Font() { TTF_CloseFont(m_font); }
+
+int Font::line_skip() const { return TTF_FontLineSkip(m_font); }
+
+}  // namespace gui

@@ -1,0 +1,252 @@
+// The one top-level window: fixed size, centred, a back buffer, and an ordered list of controls.
+#include "gui/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "gui/application.h"
+#include "gui/error.h"
+#include "gui/text.h"
+
+namespace gui {
+
+namespace {
+
+SDL_Surface* new_buffer(int width, int height)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
+    if (!surface)
+        throw Error(SDL_GetError());
+    return surface;
+}
+
+// Each handler is a dispatch of its own: one that fails shows its error and the next still runs.
+template <typename... Args>
+void fire(const std::function<void(Args...)>& handler, Args... args)
+{
+    if (handler)
+        Application::instance().guard([&] { handler(args...); });
+}
+
+}  // namespace
+
+Window::Window(std::string caption, int client_width, int client_height)
+    : m_caption(std::move(caption)),
+      m_width(client_width),
+      m_height(client_height),
+      m_buffer(new_buffer(client_width, client_height), SDL_FreeSurface)
+{
+}
+
+Window::~Window()
+{
+    for (Control* control : m_controls)
+        control->m_window = nullptr;
+    if (m_sdl)
+        SDL_DestroyWindow(m_sdl);
+    if (Application::instance().main_window() == this)
+        Application::instance().set_main_window(nullptr);
+}
+
+void Window::add(Control& control)
+{
+    if (control.m_window)
+        control.m_window->remove(control);
+    control.m_window = this;
+    m_controls.push_back(&control);
+    invalidate();
+}
+
+void Window::remove(Control& control)
+{
+    std::erase(m_controls, &control);
+    if (m_hovered == &control)
+        m_hovered = nullptr;
+    if (m_pressed == &control)
+        m_pressed = nullptr;
+    control.m_window = nullptr;
+    invalidate();
+}
+
+void Window::bring_to_front(Control& control)
+{
+    auto it = std::find(m_controls.begin(), m_controls.end(), &control);
+    if (it == m_controls.end())
+        return;
+    std::rotate(it, it + 1, m_controls.end());
+    invalidate();
+}
+
+void Window::send_to_back(Control& control)
+{
+    auto it = std::find(m_controls.begin(), m_controls.end(), &control);
+    if (it == m_controls.end())
+        return;
+    std::rotate(m_controls.begin(), it, it + 1);
+    invalidate();
+}
+
+// Hit-testing: the topmost shown and enabled control whose rectangle holds the point takes the
+// pointer, whatever it paints, so a transparent label over the whole window takes every click;
+// a hidden or disabled control is passed over as if it were not there.
+Control* Window::hit_test(int x, int y) const
+{
+    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) {
+        Control* control = *it;
+        if (control->visible() && control->enabled() && control->bounds().contains(x, y))
+            return control;
+    }
+    return nullptr;
+}
+
+void Window::set_icon(const Bitmap& icon)
+{
+    m_icon = icon;
+    if (m_sdl && !m_icon.empty())
+        SDL_SetWindowIcon(m_sdl, m_icon.surface());
+}
+
+void Window::show()
+{
+    if (m_sdl) {
+        SDL_ShowWindow(m_sdl);
+        return;
+    }
+    // Fixed size: neither resizable nor maximisable; centred the first time it appears.
+    m_sdl = SDL_CreateWindow(to_utf8(m_caption).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_width,
+                             m_height, SDL_WINDOW_SHOWN);
+    if (!m_sdl)
+        throw Error(SDL_GetError());
+    if (!m_icon.empty())
+        SDL_SetWindowIcon(m_sdl, m_icon.surface());
+    invalidate();
+}
+
+void Window::close()
+{
+    if (m_sdl) {
+        SDL_DestroyWindow(m_sdl);
+        m_sdl = nullptr;
+    }
+    m_hovered = nullptr;
+    m_pressed = nullptr;
+    Application::instance().terminate();
+}
+
+bool Window::resizable() const { return m_sdl && (SDL_GetWindowFlags(m_sdl) & SDL_WINDOW_RESIZABLE) != 0; }
+
+std::uint32_t Window::sdl_id() const { return m_sdl ? SDL_GetWindowID(m_sdl) : 0; }
+
+void Window::repaint()
+{
+    SDL_Surface* buffer = m_buffer.get();
+    for (const Control* control : m_controls) {
+        if (!control->visible())
+            continue;
+        const Rect b = control->bounds();
+        const SDL_Rect clip{b.x, b.y, b.w, b.h};
+        SDL_SetClipRect(buffer, &clip);
+        control->paint(buffer);
+    }
+    SDL_SetClipRect(buffer, nullptr);
+    m_dirty = false;
+    if (!m_sdl)
+        return;
+    // Double buffering: the frame is complete before it reaches the screen in one copy.
+    if (SDL_Surface* screen = SDL_GetWindowSurface(m_sdl)) {
+        SDL_BlitSurface(buffer, nullptr, screen, nullptr);
+        SDL_UpdateWindowSurface(m_sdl);
+    }
+}
+
+Color Window::pixel(int x, int y) const
+{
+    const SDL_Surface* buffer = m_buffer.get();
+    if (x < 0 || y < 0 || x >= buffer->w || y >= buffer->h)
+        return {};
+    const auto* row = static_cast<const std::uint8_t*>(buffer->pixels) + std::ptrdiff_t{y} * buffer->pitch;
+    const std::uint32_t v = reinterpret_cast<const std::uint32_t*>(row)[x];
+    return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+}
+
+void Window::set_hovered(Control* control, int, int)
+{
+    if (control == m_hovered)
+        return;
+    // The control left behind hears of it even if it has been hidden or disabled meanwhile.
+    Control* old = m_hovered;
+    m_hovered = control;
+    if (old)
+        fire<Control&>(old->on_mouse_leave, *old);
+}
+
+void Window::handle_event(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_MOUSEMOTION: {
+        const int x = event.motion.x, y = event.motion.y;
+        Control* target = hit_test(x, y);
+        set_hovered(target, x, y);
+        if (target) {
+            const Rect b = target->bounds();
+            fire<Control&, int, int>(target->on_mouse_move, *target, x - b.x, y - b.y);
+        }
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT)
+            m_pressed = hit_test(event.button.x, event.button.y);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT) {
+            // A click is a press and a release over the same control.
+            Control* target = hit_test(event.button.x, event.button.y);
+            const bool click = target && target == m_pressed;
+            m_pressed = nullptr;
+            if (click)
+                fire<Control&>(target->on_click, *target);
+        }
+        break;
+    case SDL_TEXTINPUT:
+        // Typed characters arrive as text, so a keypad digit with Num Lock counts as its digit.
+        for (const char* p = event.text.text; *p; ++p) {
+            if (static_cast<unsigned char>(*p) < 0x80) {
+                char key = *p;
+                fire<char&>(on_key_press, key);
+            }
+        }
+        break;
+    case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
+            char key = 13;
+            fire<char&>(on_key_press, key);
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            close();
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            set_hovered(nullptr, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            invalidate();
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_QUIT:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace gui

@@ -1,0 +1,364 @@
+// Pictures: bitmap files and resources through our checks and SDL's reader, JPEG data through
+// libjpeg, and the errors each gives.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "gui/bitmap.h"
+#include "gui/error.h"
+#include "gui/text.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+void put16(Bytes& b, std::uint32_t v)
+{
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put32(Bytes& b, std::uint32_t v)
+{
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+void set32(Bytes& b, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// A DIB: a 40-byte information header, the palette (0xRRGGBB entries) and the rows as stored
+// (bottom row first unless the height is negative), each padded to four bytes.
+struct Dib {
+    int width = 1, height = 1, bits = 24;
+    std::uint32_t compression = 0;
+    std::vector<std::uint32_t> palette;
+    std::vector<Bytes> rows;  // for RLE data, one row holding the whole stream
+
+    Bytes bytes() const
+    {
+        Bytes b;
+        put32(b, 40);
+        put32(b, static_cast<std::uint32_t>(width));
+        put32(b, static_cast<std::uint32_t>(height));
+        put16(b, 1);
+        put16(b, static_cast<std::uint32_t>(bits));
+        put32(b, compression);
+        put32(b, 0);
+        put32(b, 2835);
+        put32(b, 2835);
+        put32(b, static_cast<std::uint32_t>(palette.size()));
+        put32(b, 0);
+        for (std::uint32_t c : palette)
+            put32(b, c);
+        for (const Bytes& row : rows) {
+            b.insert(b.end(), row.begin(), row.end());
+            if (compression == 0)
+                b.resize(b.size() + (4 - row.size() % 4) % 4);
+        }
+        return b;
+    }
+
+    // With the 14-byte file header in front.
+    Bytes file() const
+    {
+        const Bytes dib = bytes();
+        Bytes b{'B', 'M'};
+        put32(b, static_cast<std::uint32_t>(14 + dib.size()));
+        put32(b, 0);
+        put32(b, static_cast<std::uint32_t>(14 + 40 + 4 * palette.size()));
+        b.insert(b.end(), dib.begin(), dib.end());
+        return b;
+    }
+};
+
+// 3 × 2, 24 bits: top row red, green, blue; bottom row white, black, grey (stored first).
+Dib rgb24()
+{
+    Dib d;
+    d.width = 3;
+    d.height = 2;
+    d.rows = {{0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80, 0x80, 0x80}, {0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0}};
+    return d;
+}
+
+using gui::Color;
+
+std::string message_of(const std::function<void()>& load)
+{
+    try {
+        load();
+    } catch (const gui::Error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+const std::string invalid_bitmap = gui::sjis("ビットマップイメージが不正です");
+const std::string read_error = gui::sjis("ストリームからの読み込みエラー");
+
+TEST(GuiBitmap, ReadsTwentyFourBitRowsBottomUp)
+{
+    const gui::Bitmap b = gui::Bitmap::from_bmp_bytes(rgb24().file());
+    ASSERT_EQ(b.width(), 3);
+    ASSERT_EQ(b.height(), 2);
+    EXPECT_FALSE(b.monochrome());
+    EXPECT_EQ(b.pixel(0, 0), (Color{255, 0, 0}));
+    EXPECT_EQ(b.pixel(1, 0), (Color{0, 255, 0}));
+    EXPECT_EQ(b.pixel(2, 0), (Color{0, 0, 255}));
+    EXPECT_EQ(b.pixel(0, 1), (Color{255, 255, 255}));
+    EXPECT_EQ(b.pixel(2, 1), (Color{128, 128, 128}));
+    EXPECT_EQ(b.key_color(), (Color{255, 255, 255}));  // first column, last row
+
+    Dib top_down = rgb24();
+    top_down.height = -2;
+    const gui::Bitmap t = gui::Bitmap::from_bmp_bytes(top_down.file());
+    EXPECT_EQ(t.pixel(0, 0), (Color{255, 255, 255}));
+    EXPECT_EQ(t.key_color(), (Color{255, 0, 0}));
+}
+
+TEST(GuiBitmap, ReadsPaletteBitmaps)
+{
+    Dib d;
+    d.width = 3;
+    d.height = 2;
+    d.bits = 8;
+    d.palette = {0x102030, 0x405060, 0xA0B0C0};
+    d.rows = {{2, 1, 0}, {0, 0, 1}};
+    const gui::Bitmap b = gui::Bitmap::from_bmp_bytes(d.file());
+    EXPECT_EQ(b.pixel(0, 0), (Color{0x10, 0x20, 0x30}));
+    EXPECT_EQ(b.pixel(2, 0), (Color{0x40, 0x50, 0x60}));
+    EXPECT_EQ(b.pixel(0, 1), (Color{0xA0, 0xB0, 0xC0}));
+    EXPECT_FALSE(b.monochrome());
+
+    // A resource has no file header; the palette must still be found in front of the pixels.
+    const gui::Bitmap r = gui::Bitmap::from_dib(d.bytes());
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(r.pixel(x, y), b.pixel(x, y)) << x << "," << y;
+}
+
+TEST(GuiBitmap, OneBitBitmapIsMonochrome)
+{
+    Dib d;
+    d.width = 10;
+    d.height = 2;
+    d.bits = 1;
+    d.palette = {0x000000, 0xFFFFFF};
+    d.rows = {{0b1010'0000, 0b0100'0000}, {0b1111'1111, 0b1100'0000}};
+    const gui::Bitmap b = gui::Bitmap::from_bmp_bytes(d.file());
+    EXPECT_TRUE(b.monochrome());
+    EXPECT_EQ(b.pixel(0, 1), (Color{255, 255, 255}));
+    EXPECT_EQ(b.pixel(1, 1), (Color{0, 0, 0}));
+    EXPECT_EQ(b.pixel(9, 1), (Color{255, 255, 255}));
+    EXPECT_EQ(b.pixel(8, 1), (Color{0, 0, 0}));
+    EXPECT_EQ(b.pixel(9, 0), (Color{255, 255, 255}));
+}
+
+TEST(GuiBitmap, ReadsBitFieldsAndIconColourRows)
+{
+    Dib d;
+    d.width = 2;
+    d.height = 1;
+    d.bits = 16;
+    d.compression = 3;
+    // The three masks follow a 40-byte header; Dib counts them like palette entries.
+    d.palette = {0xF800, 0x07E0, 0x001F};
+    d.rows = {{0x00, 0xF8, 0x1F, 0x00}};  // pure red, pure blue in 5-6-5
+    const gui::Bitmap b = gui::Bitmap::from_bmp_bytes(d.file());
+    EXPECT_EQ(b.pixel(0, 0), (Color{255, 0, 0}));
+    EXPECT_EQ(b.pixel(1, 0), (Color{0, 0, 255}));
+
+    // An icon image: the header's height counts the colour rows and the mask rows after them.
+    Dib icon = rgb24();
+    icon.height = 4;
+    icon.rows.push_back({0xFF, 0, 0, 0});  // mask rows, 1 bit each, read as colour if misread
+    icon.rows.push_back({0xFF, 0, 0, 0});
+    const gui::Bitmap i = gui::Bitmap::from_icon_dib(icon.bytes());
+    ASSERT_EQ(i.height(), 2);
+    ASSERT_EQ(i.width(), 3);
+    EXPECT_EQ(i.pixel(0, 0), (Color{255, 0, 0}));
+    EXPECT_EQ(i.pixel(2, 1), (Color{128, 128, 128}));
+}
+
+TEST(GuiBitmap, PaletteIndexesBeyondThePaletteDoNotCrash)
+{
+    Dib plain;
+    plain.width = 2;
+    plain.height = 1;
+    plain.bits = 8;
+    plain.palette = {0x000000, 0x00FF00};
+    plain.rows = {{7, 1}};
+    EXPECT_EQ(message_of([&] { gui::Bitmap::from_bmp_bytes(plain.file()); }), invalid_bitmap);
+
+    // Run-length data: a run of two pixels of index 9, end of line, then two of index 0, end.
+    Dib rle;
+    rle.width = 2;
+    rle.height = 2;
+    rle.bits = 8;
+    rle.compression = 1;
+    rle.palette = {0x000000, 0x00FF00};
+    rle.rows = {{2, 9, 0, 0, 2, 0, 0, 1}};
+    const gui::Bitmap b = gui::Bitmap::from_bmp_bytes(rle.file());
+    EXPECT_EQ(b.pixel(0, 1), (Color{0, 255, 0}));  // taken as the last entry
+    EXPECT_EQ(b.pixel(1, 0), (Color{0, 0, 0}));
+}
+
+TEST(GuiBitmap, RefusesBrokenDataWithItsMessage)
+{
+    struct Case {
+        const char* what;
+        Bytes data;
+        const std::string& message;
+    };
+    const Bytes good = rgb24().file();
+    auto with = [&](std::size_t at, std::uint32_t v, int size = 4) {
+        Bytes b = good;
+        for (int i = 0; i < size; ++i)
+            b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        return b;
+    };
+    Dib two_bit = rgb24();
+    two_bit.bits = 2;
+    two_bit.palette = {0, 0, 0, 0};
+    Dib short_palette;
+    short_palette.bits = 8;
+    short_palette.palette = {0, 0};
+    Bytes cut_palette = short_palette.file();
+    set32(cut_palette, 14 + 32, 200);  // says 200 entries: past the end of the data
+
+    const Case cases[] = {
+        {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!', '!', '!', '!'}, invalid_bitmap},
+        {"empty", {}, invalid_bitmap},
+        {"signature only", {'B', 'M'}, read_error},
+        {"file header only", Bytes(good.begin(), good.begin() + 14), read_error},
+        {"half an information header", Bytes(good.begin(), good.begin() + 30), read_error},
+        {"pixels cut short", Bytes(good.begin(), good.end() - 1), read_error},
+        {"pixel offset past the end", with(10, 60), read_error},
+        {"palette cut short", cut_palette, read_error},
+        {"header size 20", with(14, 20), invalid_bitmap},
+        {"header size 64", with(14, 64), invalid_bitmap},
+        {"width 0", with(18, 0), invalid_bitmap},
+        {"width -3", with(18, static_cast<std::uint32_t>(-3)), invalid_bitmap},
+        {"width 32769", with(18, 32769), invalid_bitmap},
+        {"height 0", with(22, 0), invalid_bitmap},
+        {"height -32769", with(22, static_cast<std::uint32_t>(-32769)), invalid_bitmap},
+        {"two planes", with(26, 2, 2), invalid_bitmap},
+        {"2 bits per pixel", two_bit.file(), invalid_bitmap},
+        {"run-length 8 on 24 bits", with(30, 1), invalid_bitmap},
+        {"bit fields on 24 bits", with(30, 3), invalid_bitmap},
+        {"compression 4 (JPEG)", with(30, 4), invalid_bitmap},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(message_of([&] { gui::Bitmap::from_bmp_bytes(c.data); }), c.message) << c.what;
+
+    EXPECT_EQ(message_of([&] { gui::Bitmap::from_dib(Bytes(good.begin() + 14, good.begin() + 40)); }), read_error);
+}
+
+// Files are read relative to a fresh working directory, as the game reads its "files" folder.
+class GuiBitmapFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_old = fs::current_path();
+        m_dir = fs::temp_directory_path() / ("gui_bitmap_" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "files" / "folder.bmp");
+        fs::current_path(m_dir);
+    }
+    void TearDown() override
+    {
+        fs::current_path(m_old);
+        fs::remove_all(m_dir);
+    }
+    static void write(const std::string& path, const Bytes& data)
+    {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
+                                                    static_cast<std::streamsize>(data.size()));
+    }
+    std::string cannot_open(const std::string& relative, const char* reason) const
+    {
+        return gui::sjis("ファイル \"") + (m_dir / relative).string() + gui::sjis("\" は開けません。") + reason;
+    }
+
+    fs::path m_old, m_dir;
+};
+
+TEST_F(GuiBitmapFile, LoadsByExtensionInAnyCase)
+{
+    write("files/ch001.bmp", rgb24().file());
+    write("files/ch002.BmP", rgb24().file());
+    EXPECT_EQ(gui::Bitmap::load_file("files/ch001.bmp").pixel(1, 0), (Color{0, 255, 0}));
+    EXPECT_EQ(gui::Bitmap::load_file("files/ch002.BmP").width(), 3);
+    EXPECT_EQ(gui::Bitmap::from_bmp_file("files/ch001.bmp").height(), 2);
+}
+
+TEST_F(GuiBitmapFile, ReportsFilesItCannotUse)
+{
+    write("files/ch003.bmp", Bytes{'B', 'M', 0, 0});
+    write("files/picture.png", rgb24().file());
+    write("files/noext", rgb24().file());
+    struct Case {
+        const char* path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"files/missing.bmp", cannot_open("files/missing.bmp", "No such file or directory")},
+        {"files/../files/missing.bmp", cannot_open("files/missing.bmp", "No such file or directory")},
+        {"files/folder.bmp", cannot_open("files/folder.bmp", "Is a directory")},
+        {"files/ch003.bmp", read_error},
+        {"files/picture.png", gui::sjis("拡張子 .png の画像形式は処理できません")},
+        {"files/noext", gui::sjis("拡張子 . の画像形式は処理できません")},
+        {"files/ch001.bmp.jpg", gui::sjis("拡張子 .jpg の画像形式は処理できません")},  // checked before opening
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(message_of([&] { gui::Bitmap::load_file(c.path); }), c.message) << c.path;
+}
+
+Bytes read_fixture(const char* name)
+{
+    std::ifstream in(std::string(NUGAROLL_SOURCE_DIR) + "/tests/data/" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(GuiJpeg, DecodesAtFullScale)
+{
+    const Bytes data = read_fixture("gui_red_blue_16x8.jpg");
+    ASSERT_FALSE(data.empty());
+    const gui::Bitmap b = gui::Bitmap::from_jpeg(data);
+    ASSERT_EQ(b.width(), 16);
+    ASSERT_EQ(b.height(), 8);
+    const Color left = b.pixel(2, 4), right = b.pixel(13, 4);
+    EXPECT_GT(left.r, 240);
+    EXPECT_LT(left.b, 16);
+    EXPECT_GT(right.b, 240);
+    EXPECT_LT(right.r, 16);
+
+    // A file cut inside its compressed data only warns: the picture keeps its size.
+    const std::uint8_t sos[] = {0xFF, 0xDA};
+    const auto scan = std::search(data.begin(), data.end(), std::begin(sos), std::end(sos));
+    ASSERT_LT(scan + 16, data.end());
+    const gui::Bitmap cut = gui::Bitmap::from_jpeg(Bytes(data.begin(), scan + 16));
+    EXPECT_EQ(cut.width(), 16);
+    EXPECT_EQ(cut.height(), 8);
+}
+
+TEST(GuiJpeg, ReportsTheLibraryErrorNumber)
+{
+    const Bytes garbage{'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'};
+    EXPECT_EQ(message_of([&] { gui::Bitmap::from_jpeg(garbage); }), gui::sjis("JPEG エラー #53"));
+    EXPECT_EQ(message_of([&] { gui::Bitmap::from_jpeg({}); }), gui::sjis("JPEG エラー #42"));
+    const Bytes soi_only{0xFF, 0xD8};
+    EXPECT_NE(message_of([&] { gui::Bitmap::from_jpeg(soi_only); }).find(gui::sjis("JPEG エラー #")), std::string::npos);
+}
+
+}  // namespace

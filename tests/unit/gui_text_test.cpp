@@ -1,0 +1,157 @@
+// The toolkit's text and number helpers: the random sequence, the error box's full stop,
+// Shift-JIS conversion, message templates and resource lookup.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "gui/application.h"
+#include "gui/error.h"
+#include "gui/random.h"
+#include "gui/resources.h"
+#include "gui/text.h"
+
+namespace {
+
+TEST(GuiRandom, FollowsTheLinearCongruentialSequence)
+{
+    // Each draw: seed := seed * 134775813 + 1 (mod 2^32), result := (seed * n) >> 32.
+    struct Step {
+        std::int32_t n;
+        std::uint32_t seed;
+        std::int32_t draw;
+    };
+    const std::array<Step, 6> steps{{
+        // 12345 * 134775813 + 1 = 1663807411486 = 387 * 2^32 + 1655067934; 1655067934 * 100 >> 32 = 38
+        {100, 1655067934u, 38},
+        // 1655067934 * 134775813 + 1 mod 2^32 = 1242767767; 1242767767 * 600 >> 32 = 173
+        {600, 1242767767u, 173},
+        // 342459380 * 4 = 1369837520 < 2^32, so the draw is 0
+        {4, 342459380u, 0},
+        // 2377737157 * 20 = 47554743140 = 11 * 2^32 + 310102884
+        {20, 2377737157u, 11},
+        // 2721613530 * 20 = 54432270600 = 12 * 2^32 + 2892663048
+        {20, 2721613530u, 12},
+        // 1467157059 * (2^31 - 1) >> 32 = 733578529 (just under seed / 2)
+        {0x7fffffff, 1467157059u, 733578529},
+    }};
+    gui::set_random_seed(12345);
+    for (const Step& step : steps) {
+        EXPECT_EQ(gui::random(step.n), step.draw) << "n = " << step.n;
+        EXPECT_EQ(gui::random_seed(), step.seed);
+    }
+}
+
+TEST(GuiRandom, NonPositiveRangeGivesZeroAndStillSteps)
+{
+    gui::set_random_seed(0);
+    EXPECT_EQ(gui::random(0), 0);
+    EXPECT_EQ(gui::random_seed(), 1u);  // 0 * 134775813 + 1
+    EXPECT_EQ(gui::random(-5), 0);
+    EXPECT_EQ(gui::random_seed(), 134775814u);  // 1 * 134775813 + 1
+}
+
+TEST(GuiErrorBox, AppendsAFullStopUnlessTheLastCharacterSortsAtOrBelowIt)
+{
+    struct Case {
+        std::string message;
+        std::string shown;
+    };
+    const std::string so = "\x83\x5C";  // ソ: its trail byte is 0x5C, a backslash if read alone
+    const Case cases[] = {
+        {"", ""},
+        {"done.", "done."},
+        {"stop!", "stop!"},
+        {"space ", "space "},
+        {"(paren)", "(paren)"},
+        {"a,b,", "a,b,"},
+        {"slash/", "slash/."},
+        {"digit 0", "digit 0."},
+        {"letter a", "letter a."},
+        {"\x82\xA0", "\x82\xA0."},            // あ
+        {"\x81\x42", "\x81\x42."},            // 。 ends in 0x42 but is one double-byte character
+        {"x" + so, "x" + so + "."},
+        {"\x81\x40", "\x81\x40."},            // the ideographic space is double-byte too
+        {"half-width \xB1", "half-width \xB1."},  // ｱ, a single byte above 0x80
+        {"lone lead \x82", "lone lead \x82."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gui::error_box_text(c.message), c.shown) << c.message;
+}
+
+TEST(GuiText, ConvertsCodePage932ToUtf8)
+{
+    struct Case {
+        std::string sjis;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"abc", "abc"},
+        {"\x82\xA0\x82\xA2", "あい"},
+        {"\x5C", "\\"},                    // a backslash, not a yen sign
+        {"\x7E", "~"},                     // a tilde, not an overline
+        {"\x81\x60", "\xEF\xBD\x9E"},      // U+FF5E, code page 932's wave dash
+        {"\x81\x7C", "\xEF\xBC\x8D"},      // U+FF0D, code page 932's minus
+        {"\x87\x40", "①"},                 // an NEC special character
+        {"\xB1", "ｱ"},                     // half-width katakana
+        {"\x83\x5C", "ソ"},
+        {"ab\x82", "ab"},                  // an unfinished double-byte character is dropped
+        {"\x82", ""},
+        {"a\x80z", "a\xEF\xBF\xBDz"},       // an invalid byte becomes U+FFFD
+        {"\xFF\xFF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gui::to_utf8(c.sjis), c.utf8) << c.utf8;
+}
+
+TEST(GuiText, ConvertsUtf8LiteralsToCodePage932)
+{
+    EXPECT_EQ(gui::sjis("あ ア\\～"), "\x82\xA0 \x83\x41\\\x81\x60");
+    EXPECT_EQ(gui::sjis("a€b"), "a?b");                // code page 932 has no euro sign
+    EXPECT_EQ(gui::sjis("a\xF0\x9F\x98\x80z"), "a?z");  // a four-byte character is skipped whole
+    EXPECT_EQ(gui::to_utf8(gui::sjis("ストリームからの読み込みエラー")), "ストリームからの読み込みエラー");
+}
+
+TEST(GuiText, FormatMessageReplacesTheFirstPlaceholderOnly)
+{
+    EXPECT_EQ(gui::format_message("'%s' is %s", "x"), "'x' is %s");
+    EXPECT_EQ(gui::format_message("none", "x"), "none");
+    EXPECT_EQ(gui::format_message(gui::sjis("%s リソースが見つかりません"), "TALK1"),
+              "TALK1 " + gui::sjis("リソースが見つかりません"));
+}
+
+TEST(GuiResources, FindsByTypeAndNameIgnoringCase)
+{
+    static const std::uint8_t one[] = {1, 2, 3};
+    static const std::uint8_t two[] = {4};
+    static const gui::Resource table[] = {
+        {"TEXT", "talk1", one, one + 3},
+        {"BITMAP", "TITLE", two, two + 1},
+        {"TEXT", "TITLE", one + 1, one + 3},
+    };
+    gui::set_resources(table);
+
+    const auto found = gui::find_resource("text", "TALK1");
+    EXPECT_EQ(found.data(), one);
+    EXPECT_EQ(found.size(), 3u);
+    EXPECT_EQ(gui::find_resource("Bitmap", "title").data(), two);
+    EXPECT_EQ(gui::find_resource("TEXT", "Title").data(), one + 1);
+
+    struct Missing {
+        const char* type;
+        const char* name;
+    };
+    for (const Missing m : {Missing{"TEXT", "Talk2"}, Missing{"JPEG", "talk1"}, Missing{"TEXT", "talk"}}) {
+        try {
+            gui::find_resource(m.type, m.name);
+            ADD_FAILURE() << m.name << " was found";
+        } catch (const gui::Error& e) {
+            EXPECT_EQ(std::string(e.what()), m.name + gui::sjis(" リソースが見つかりません"));
+        }
+    }
+}
+
+}  // namespace
