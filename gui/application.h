@@ -35,6 +35,8 @@ public:
     // Asks the loop to end once the running handler has returned.
     void terminate() { m_terminated = true; }
     bool terminated() const { return m_terminated; }
+    // Withdraws a request to end, so that a test can run the loop again.
+    void cancel_terminate() { m_terminated = false; }
     // Lets a new window run again after an earlier one ended the loop (tests run many).
     void reset_termination() { m_terminated = false; }
 

@@ -1,0 +1,229 @@
+// The whole game, headless: a fresh form per test in a temporary working directory, driven by real
+// SDL events through the toolkit, with boxes recorded instead of shown.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/form.h"
+#include "content/resources.h"
+#include "gui/application.h"
+#include "gui/resources.h"
+#include "gui/text.h"
+
+namespace game_test {
+
+struct Box {
+    gui::BoxKind kind;
+    std::string caption;
+    std::string text;  // Shift-JIS
+};
+
+// Writes a 24-bit Windows bitmap file of w × h in one colour, with its bottom-left pixel in `key`.
+inline void write_bmp(const std::filesystem::path& path, int w, int h, gui::Color fill, gui::Color key) {
+    const int stride = (w * 3 + 3) & ~3;
+    const std::uint32_t image = static_cast<std::uint32_t>(stride * h);
+    std::vector<std::uint8_t> data(54 + image, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) data[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    data[0] = 'B';
+    data[1] = 'M';
+    put32(2, 54 + image);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(w));
+    put32(22, static_cast<std::uint32_t>(h));
+    data[26] = 1;
+    data[28] = 24;
+    put32(34, image);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // Rows are stored bottom-up: stored row 0 is the picture's last row.
+            const gui::Color c = (y == 0 && x == 0) ? key : fill;
+            const std::size_t at = 54 + static_cast<std::size_t>(y * stride + x * 3);
+            data[at] = c.b;
+            data[at + 1] = c.g;
+            data[at + 2] = c.r;
+        }
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
+                                                static_cast<std::streamsize>(data.size()));
+}
+
+// The colour each fixture picture chNNN is filled with, so a test can tell which one is shown.
+inline gui::Color fixture_colour(int n) {
+    return {static_cast<std::uint8_t>(20 * n), static_cast<std::uint8_t>(200 - 10 * n), 77};
+}
+
+class Game : public ::testing::Test {
+public:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        auto& app = gui::Application::instance();
+        app.initialize();
+        gui::set_resources(content::builtin_resources());
+        app.set_title(gui::sjis("NUGAROLL GIRL"));
+    }
+
+    void SetUp() override {
+        m_home = std::filesystem::current_path();
+        m_dir = std::filesystem::temp_directory_path() /
+                ("nugaroll-game-" + std::to_string(::getpid()) + "-" + std::to_string(++s_count));
+        std::filesystem::create_directories(m_dir / "text");
+        std::filesystem::create_directories(m_dir / "files");
+        for (int n = 1; n <= 8; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "ch%03d.bmp", n);
+            write_bmp(m_dir / "files" / name, 100, 200, fixture_colour(n), {255, 0, 255});
+        }
+        std::filesystem::current_path(m_dir);
+
+        boxes.clear();
+        slept = 0;
+        auto& app = gui::Application::instance();
+        app.box_presenter = [this](gui::BoxKind kind, const std::string& caption, const std::string& text) {
+            boxes.push_back({kind, caption, text});
+        };
+        app.sleeper = [this](int ms) { slept += ms; };
+        app.reset_termination();
+        form = std::make_unique<TForm1>();
+        app.set_main_window(&form->form);
+        form->form.show();
+        flush();
+    }
+
+    void TearDown() override {
+        auto& app = gui::Application::instance();
+        app.set_main_window(nullptr);
+        form.reset();
+        app.reset_termination();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        std::filesystem::current_path(m_home);
+        std::filesystem::remove_all(m_dir);
+    }
+
+    // Writes text/<name>.txt from UTF-8 lines, as Shift-JIS joined by CR LF.
+    void script(const std::string& name, std::initializer_list<std::string> lines) {
+        std::string text;
+        bool first = true;
+        for (const auto& l : lines) {
+            if (!first) text += "\r\n";
+            text += gui::sjis(l);
+            first = false;
+        }
+        std::ofstream(m_dir / "text" / (name + ".txt"), std::ios::binary) << text;
+    }
+    // Writes the same script under every name of a group, so the draw does not matter.
+    void scripts(const std::string& stem, int count, std::initializer_list<std::string> lines) {
+        for (int n = 1; n <= count; ++n) script(stem + std::to_string(n), lines);
+    }
+
+    Uint32 window_id() const { return SDL_GetWindowID(form->form.sdl_window()); }
+
+    void push_button(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = window_id();
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+    void push_click(int x, int y) {
+        push_button(SDL_MOUSEBUTTONDOWN, x, y);
+        push_button(SDL_MOUSEBUTTONUP, x, y);
+    }
+    void push_move(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = window_id();
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+    }
+    void push_text(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = window_id();
+        SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+        SDL_PushEvent(&e);
+    }
+    void push_enter() {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = window_id();
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        e.key.keysym.sym = SDLK_RETURN;
+        SDL_PushEvent(&e);
+    }
+    void push_close() {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = window_id();
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&e);
+    }
+    void flush() { gui::Application::instance().processmessages(); }
+
+    // Input, each handled before the call returns.
+    void click(int x = 300, int y = 30) { push_click(x, y); flush(); }
+    void click_slot(int slot) { click(500, 248 + 33 * (slot - 1) + 13); }
+    void key(const char* text) { push_text(text); flush(); }
+    void enter() { push_enter(); flush(); }
+
+    // The main screen with story 0: the title left by Enter.
+    void start() { enter(); }
+
+    std::string slot_caption(int slot) { return form->com(slot).caption(); }
+    std::string meswin() const { return form->Meswin.caption(); }
+    // The eight rows of Meswin's text.
+    std::vector<std::string> rows() const {
+        std::vector<std::string> out;
+        std::string text = meswin();
+        std::size_t start = 0;
+        for (;;) {
+            const auto at = text.find("\r\n", start);
+            out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+            if (at == std::string::npos) break;
+            start = at + 2;
+        }
+        return out;
+    }
+    std::vector<int> visible_slots() const {
+        std::vector<int> out;
+        for (int k = 1; k <= 4; ++k)
+            if (form->com(k).visible() && form->com(k).enabled()) out.push_back(k);
+        return out;
+    }
+    std::vector<std::string> error_texts() const {
+        std::vector<std::string> out;
+        for (const auto& b : boxes)
+            if (b.kind == gui::BoxKind::error) out.push_back(b.text);
+        return out;
+    }
+
+    std::unique_ptr<TForm1> form;
+    std::vector<Box> boxes;
+    int slept = 0;
+
+private:
+    std::filesystem::path m_home;
+    std::filesystem::path m_dir;
+    static inline int s_count = 0;
+};
+
+inline std::string S(const std::string& utf8) { return gui::sjis(utf8); }
+
+}  // namespace game_test

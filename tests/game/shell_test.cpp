@@ -1,0 +1,304 @@
+// The game shell: the mode machine, the routing of clicks and keys, the command menu and its draws.
+#include <functional>
+#include <set>
+
+#include "gui/bitmap.h"
+#include "tests/game/harness.h"
+
+using namespace game_test;
+
+namespace {
+
+gui::Bitmap resource_picture(const char* type, const char* name) {
+    const auto data = gui::find_resource(type, name);
+    return std::string(type) == "JPEG" ? gui::Bitmap::from_jpeg(data) : gui::Bitmap::from_dib(data);
+}
+
+}  // namespace
+
+TEST_F(Game, StartsOnTheTitleWithNoCommand) {
+    EXPECT_EQ(form->gamemode, "title");
+    EXPECT_EQ(form->mesbusy, 0);
+    EXPECT_TRUE(visible_slots().empty());
+    EXPECT_FALSE(form->form.resizable());
+    EXPECT_EQ(form->form.controls().back(), &form->Clicklabel);
+    form->form.repaint();
+    const gui::Bitmap title = resource_picture("BITMAP", "title");
+    for (auto [x, y] : {std::pair{0, 0}, {599, 419}, {300, 210}, {500, 260}})
+        EXPECT_EQ(form->form.pixel(x, y), title.pixel(x, y)) << x << "," << y;
+}
+
+TEST_F(Game, EnterOnTheTitleShowsTheBackgroundAndOnlyTheCall) {
+    enter();
+    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->story, 0);
+    EXPECT_EQ(visible_slots(), std::vector<int>{1});
+    EXPECT_EQ(slot_caption(1), S("　1: よぶ"));
+    EXPECT_EQ(slot_caption(1).substr(0, 5), "\x81\x40" "1: ");
+    EXPECT_EQ(form->comid[1], 1);
+    form->form.repaint();
+    const gui::Bitmap back = resource_picture("JPEG", "back");
+    EXPECT_EQ(form->form.pixel(5, 5), back.pixel(5, 5));
+    EXPECT_EQ(form->form.pixel(300, 410), back.pixel(300, 410));
+
+    for (const char* digit : {"2", "3", "4"}) key(digit);
+    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_TRUE(form->storyname.empty());
+}
+
+// Each state is reached by real input; each input is then applied to a fresh game in that state.
+TEST_F(Game, ModeMachine) {
+    struct Expect {
+        std::string gamemode, selectmode;
+        int mesline;
+        bool ended_program;
+    };
+    enum State { title, main_screen, script_running, choice, ending };
+    auto reach = [this](State s) {
+        scripts("call", 3, {"ch001「はじめまして」story=1.", "「つぎの行」", "slct「はい」/5.「いいえ」", "「はいの行」", "「いいえの行」", "end"});
+        if (s == ending) scripts("call", 3, {"「さようなら」story=99.", "end"});
+        if (s == title) return;
+        start();
+        if (s == main_screen) return;
+        key("1");
+        if (s == ending) click();
+        if (s == choice) { click(); click(); }
+    };
+    using Input = std::function<void(Game&)>;
+    const Input window_click = [](Game& g) { g.click(100, 100); };
+    const Input enter_key = [](Game& g) { g.enter(); };
+    const Input space = [](Game& g) { g.key(" "); };
+    auto digit = [](const char* d) { return Input([d](Game& g) { g.key(d); }); };
+    auto slot_click = [](int k) { return Input([k](Game& g) { g.click_slot(k); }); };
+
+    struct Case {
+        const char* name;
+        State state;
+        Input input;
+        Expect expect;
+    };
+    const std::vector<Case> cases = {
+        {"title click", title, window_click, {"main", "", 0, false}},
+        {"title enter", title, enter_key, {"main", "", 0, false}},
+        {"title space", title, space, {"main", "", 0, false}},
+        {"title digit", title, digit("1"), {"title", "", 0, false}},
+        {"main click beside the slots", main_screen, window_click, {"main", "", 0, false}},
+        {"main enter", main_screen, enter_key, {"main", "", 0, false}},
+        {"main space", main_screen, space, {"main", "", 0, false}},
+        {"main digit 1", main_screen, digit("1"), {"mes", "", 1, false}},
+        {"main slot 1 clicked", main_screen, slot_click(1), {"mes", "", 1, false}},
+        {"main digit 2, slot not shown", main_screen, digit("2"), {"main", "", 0, false}},
+        {"main digit 5", main_screen, digit("5"), {"main", "", 0, false}},
+        {"script click", script_running, window_click, {"mes", "", 2, false}},
+        {"script click on the frame", script_running, [](Game& g) {
+             const auto r = g.form->window.bounds();
+             g.click(r.x + 5, r.y + 5);
+         }, {"mes", "", 2, false}},
+        {"script enter", script_running, enter_key, {"mes", "", 2, false}},
+        {"script space", script_running, space, {"mes", "", 2, false}},
+        {"script digit", script_running, digit("1"), {"mes", "", 1, false}},
+        {"choice click", choice, window_click, {"mes", "sentaku", 3, false}},
+        {"choice enter", choice, enter_key, {"mes", "sentaku", 3, false}},
+        {"choice space", choice, space, {"mes", "sentaku", 3, false}},
+        {"choice digit 1", choice, digit("1"), {"mes", "", 4, false}},
+        {"choice digit 2", choice, digit("2"), {"mes", "", 5, false}},
+        {"choice slot 2 clicked", choice, slot_click(2), {"mes", "", 5, false}},
+        {"choice digit 3, slot not shown", choice, digit("3"), {"mes", "sentaku", 3, false}},
+        {"end click", ending, window_click, {"end", "", 0, true}},
+        {"end enter", ending, enter_key, {"end", "", 0, true}},
+        {"end space", ending, space, {"end", "", 0, true}},
+        {"end digit", ending, digit("1"), {"end", "", 0, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        reach(c.state);
+        boxes.clear();
+        c.input(*this);
+        EXPECT_EQ(form->gamemode, c.expect.gamemode);
+        EXPECT_EQ(form->selectmode, c.expect.selectmode);
+        EXPECT_EQ(form->mesline, c.expect.mesline);
+        EXPECT_EQ(gui::Application::instance().terminated(), c.expect.ended_program);
+        if (c.expect.ended_program) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].kind, gui::BoxKind::message);
+            EXPECT_EQ(boxes[0].text, S("また遊びに来てくださいね"));
+            EXPECT_EQ(boxes[0].caption, S("NUGAROLL GIRL"));
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+    }
+}
+
+TEST_F(Game, StageOneMenuMapsToItsActions) {
+    scripts("call", 3, {"ch002「はじめまして」story=1.", "ch001end"});
+    start();
+    key("1");
+    click();
+    EXPECT_EQ(form->story, 1);
+    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
+    const char* words[] = {"はなす", "よぶ", "さわる", "さよなら"};
+    const int actions[] = {2, 3, 4, 9};
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(slot_caption(k), S(std::string("　") + char('0' + k) + ": " + words[k - 1]));
+        EXPECT_EQ(form->comid[k], actions[k - 1]);
+    }
+    // The greeting stays in the frame beside the menu, the cursor is hidden.
+    EXPECT_TRUE(form->window.visible());
+    EXPECT_EQ(rows()[0], S("「はじめまして」"));
+    EXPECT_FALSE(form->Pagecursor.visible());
+}
+
+// Every action draws among its own candidates only, and each candidate comes up.
+TEST_F(Game, ActionsDrawTheirScripts) {
+    for (const char* stem : {"call", "talk", "name", "touch", "sayonara"})
+        scripts(stem, stem == std::string("talk") ? 10 : 5, {"end"});
+    script("sugusayonara", {"end"});
+
+    auto names = [this](int action, int times) {
+        std::multiset<std::string> seen;
+        for (int i = 0; i < times; ++i) {
+            form->maincommandclick(action);
+            seen.insert(form->storyname);
+        }
+        return seen;
+    };
+    auto distinct = [](const std::multiset<std::string>& m) { return std::set<std::string>(m.begin(), m.end()); };
+
+    EXPECT_EQ(distinct(names(1, 200)), (std::set<std::string>{"call1", "call2", "call3"}));
+    EXPECT_EQ(form->flag[1], 0);
+    EXPECT_EQ(distinct(names(9, 20)), std::set<std::string>{"sugusayonara"});
+
+    // Ten touches never give touch5; the count includes the touch being handled.
+    EXPECT_EQ(distinct(names(4, 10)), (std::set<std::string>{"touch1", "touch2", "touch3", "touch4"}));
+    EXPECT_EQ(form->flag[3], 10);
+    EXPECT_EQ(form->flag[1], 1);
+    EXPECT_EQ(distinct(names(4, 200)), (std::set<std::string>{"touch1", "touch2", "touch3", "touch4", "touch5"}));
+
+    std::set<std::string> talks;
+    for (int n = 1; n <= 10; ++n) talks.insert("talk" + std::to_string(n));
+    EXPECT_EQ(distinct(names(2, 600)), talks);
+    EXPECT_EQ(distinct(names(3, 300)), (std::set<std::string>{"name1", "name2", "name3", "name4", "name5"}));
+    EXPECT_EQ(distinct(names(9, 200)), (std::set<std::string>{"sayonara1", "sayonara2", "sayonara3"}));
+}
+
+TEST_F(Game, GoodbyeAfterOnlyTheCallIsTheEarlyOne) {
+    scripts("call", 3, {"「はじめまして」story=1.", "end"});
+    script("sugusayonara", {"「もう帰るの？」", "slct「帰る」/5.「うそ」", "「またね」story=99.", "end", "「よかった」", "end"});
+    scripts("sayonara", 3, {"「さよなら」story=99.", "end"});
+    start();
+    key("1");
+    click();
+    key("4");
+    EXPECT_EQ(form->storyname, "sugusayonara");
+    click();
+    key("2");  // only joking: she stays
+    click();
+    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->story, 1);
+    EXPECT_EQ(form->flag[1], 0);
+    EXPECT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
+
+    scripts("touch", 5, {"「くすぐったい」", "end"});
+    key("3");
+    click();
+    key("4");
+    EXPECT_EQ(form->storyname.substr(0, 8), "sayonara");
+}
+
+TEST_F(Game, AStageWithoutAMenuLeavesNoCommand) {
+    scripts("call", 3, {"「ふしぎ」story=2.", "end"});
+    start();
+    key("1");
+    click();
+    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_TRUE(visible_slots().empty());
+    for (const char* k : {"1", "2", "3", "4", " "}) key(k);
+    click(500, 260);
+    enter();
+    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_TRUE(visible_slots().empty());
+    EXPECT_EQ(form->story, 2);
+}
+
+TEST_F(Game, TheEndingCoversEverythingAndTheNextClickSaysFarewell) {
+    scripts("call", 3, {"ch001「さようなら」story=99.", "end"});
+    start();
+    key("1");
+    click();
+    EXPECT_EQ(form->gamemode, "end");
+    const auto& order = form->form.controls();
+    EXPECT_EQ(order[order.size() - 1], &form->Clicklabel);
+    EXPECT_EQ(order[order.size() - 2], &form->Backimg);
+    form->form.repaint();
+    const gui::Bitmap nuga = resource_picture("BITMAP", "nuga");
+    for (int y = 0; y < 420; y += 7)
+        for (int x = 0; x < 600; x += 7) ASSERT_EQ(form->form.pixel(x, y), nuga.pixel(x, y)) << x << "," << y;
+    EXPECT_TRUE(boxes.empty());
+    click(500, 260);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, S("また遊びに来てくださいね"));
+    EXPECT_TRUE(gui::Application::instance().terminated());
+}
+
+TEST_F(Game, ClosingTheWindowEndsWithoutTheBox) {
+    scripts("call", 3, {"「いっしょにあそぼう」", "end"});
+    start();
+    key("1");
+    push_close();
+    flush();
+    EXPECT_TRUE(gui::Application::instance().terminated());
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A close that comes in while a line is revealed ends the program once the advance is over.
+TEST_F(Game, CloseDuringARevealTakesEffectAfterIt) {
+    scripts("call", 3, {"「はじめまして」", "「これはすこし長い行です」", "end"});
+    start();
+    key("1");
+    push_click(300, 30);
+    push_close();
+    flush();
+    EXPECT_TRUE(gui::Application::instance().terminated());
+    EXPECT_EQ(rows()[0], S("「これはすこし長い行です」"));
+    EXPECT_EQ(form->mesbusy, 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Input that comes in while a line is revealed is dropped, not kept for later.
+TEST_F(Game, InputDuringARevealIsDropped) {
+    scripts("call", 3, {"「いち」", "「にばんめの行です」", "「さん」", "end"});
+    start();
+    key("1");
+    push_click(300, 30);  // starts line 2
+    push_click(300, 30);
+    push_enter();
+    push_text(" ");
+    flush();
+    EXPECT_EQ(form->mesline, 2);
+    EXPECT_EQ(rows()[0], S("「にばんめの行です」"));
+    EXPECT_TRUE(form->Pagecursor.visible());
+    click();
+    EXPECT_EQ(form->mesline, 3);
+}
+
+// Text after an end marker is revealed with the menu already back; a command taken during that
+// reveal is dropped so that two advances never overlap.
+TEST_F(Game, CommandsDuringTheLastRevealAreDropped) {
+    scripts("call", 3, {"「はじめまして」story=1.", "「おしまいの行ですよ」end"});
+    scripts("talk", 10, {"「はなし」", "end"});
+    start();
+    key("1");
+    push_click(300, 30);
+    push_text("1");
+    push_click(500, 261);
+    flush();
+    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->storyname.substr(0, 4), "call");
+    EXPECT_EQ(rows()[0], S("「おしまいの行ですよ」"));
+    EXPECT_EQ(form->mesbusy, 0);
+    key("1");
+    EXPECT_EQ(form->storyname.substr(0, 4), "talk");
+}
