@@ -92,7 +92,8 @@ SurfacePtr render_line(const Font& font, Color color, const std::string& line)
         return surface;
     const int x = text_width(font.ttf(), shown.text.substr(0, shown.underline));
     const int end = text_width(font.ttf(), shown.text.substr(0, shown.underline + shown.underline_size));
-    const int y = std::min(TTF_FontAscent(font.ttf()) + 1, surface->h - 1);
+    // The mark sits on the first row below the baseline.
+    const int y = std::min(TTF_FontAscent(font.ttf()), surface->h - 1);
     SDL_Rect mark{x, y, std::max(end - x, 1), 1};
     SDL_FillRect(surface.get(), &mark, SDL_MapRGBA(surface->format, color.r, color.g, color.b, 255));
     return surface;

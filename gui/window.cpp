@@ -142,6 +142,8 @@ std::uint32_t Window::sdl_id() const { return m_sdl ? SDL_GetWindowID(m_sdl) : 0
 void Window::repaint()
 {
     SDL_Surface* buffer = m_buffer.get();
+    // The window's own background, the system's button face, under every control.
+    SDL_FillRect(buffer, nullptr, SDL_MapRGB(buffer->format, 240, 240, 240));
     for (const Control* control : m_controls) {
         if (!control->visible())
             continue;
