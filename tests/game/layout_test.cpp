@@ -1,0 +1,231 @@
+// The composed screen: controls and their stacking, colours, the page cursor, the character
+// picture's key colour and clipping, and the places of the message window.
+#include <array>
+#include <map>
+#include <set>
+
+#include "tests/game/harness.h"
+
+using namespace game_test;
+
+namespace {
+
+constexpr gui::Color panel{0x5D, 0x4A, 0x40};
+constexpr gui::Color hover{0xE6, 0x3F, 0x85};
+constexpr gui::Color white{255, 255, 255};
+
+}  // namespace
+
+TEST_F(Game, ControlsStartWhereTheLayoutPutsThem) {
+    struct Expect {
+        gui::Control* control;
+        gui::Rect bounds;
+        bool visible, enabled;
+    };
+    TForm1& f = *form;
+    const std::vector<Expect> expected = {
+        {&f.Backimg, {0, 0, 600, 420}, true, true},
+        {&f.Select_label, {352, 330, 114, 25}, false, false},
+        {&f.Chara, {210, 66, 185, 306}, true, true},
+        {&f.Com1, {456, 248, 114, 27}, false, false},
+        {&f.Com2, {456, 281, 114, 27}, false, false},
+        {&f.Com3, {456, 314, 114, 27}, false, false},
+        {&f.Com4, {456, 347, 114, 27}, false, false},
+        {&f.window, {24, 293, 240, 86}, false, true},
+        {&f.Meswin, {40, 305, 220, 50}, true, true},
+        {&f.Pagecursor, {224, 361, 23, 11}, false, true},
+        {&f.Clicklabel, {0, 0, 600, 420}, true, true},  // brought to the front at creation
+    };
+    ASSERT_EQ(f.form.controls().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].control->name());
+        EXPECT_EQ(f.form.controls()[i], expected[i].control);
+        EXPECT_EQ(expected[i].control->bounds(), expected[i].bounds);
+        EXPECT_EQ(expected[i].control->visible(), expected[i].visible);
+        EXPECT_EQ(expected[i].control->enabled(), expected[i].enabled);
+    }
+    EXPECT_TRUE(f.Meswin.caption().empty());
+    EXPECT_TRUE(f.Chara.picture().empty());
+    EXPECT_EQ(f.form.client_width(), 600);
+    EXPECT_EQ(f.form.client_height(), 420);
+    EXPECT_EQ(f.form.caption(), "NUGAROLL GIRL");
+}
+
+TEST_F(Game, SlotsAreFilledPanelsThatTurnPinkUnderThePointer) {
+    scripts("call", 3, {"「はじめまして」story=1.", "end"});
+    scripts("talk", 10, {"「はなし」", "end"});
+    start();
+    key("1");
+    click();
+    ASSERT_EQ(visible_slots().size(), 4u);
+    form->form.repaint();
+    for (int k = 1; k <= 4; ++k) {
+        const int top = 248 + 33 * (k - 1);
+        // The right edge of a slot holds no text; the 6 pixels below it show the background.
+        EXPECT_EQ(form->form.pixel(568, top), panel) << k;
+        EXPECT_EQ(form->form.pixel(569, top + 26), panel) << k;
+        EXPECT_NE(form->form.pixel(569, top + 27), panel) << k;
+        EXPECT_NE(form->form.pixel(570, top + 5), panel) << k;
+    }
+    // White text stands in every slot.
+    auto has_white = [this](gui::Rect r) {
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                if (form->form.pixel(x, y) == white) return true;
+        return false;
+    };
+    for (int k = 1; k <= 4; ++k) EXPECT_TRUE(has_white(form->com(k).bounds())) << k;
+
+    push_move(560, 290);
+    flush();
+    form->form.repaint();
+    EXPECT_EQ(form->form.pixel(568, 281), hover);
+    EXPECT_EQ(form->form.pixel(568, 248), panel);
+    EXPECT_TRUE(has_white(form->Com2.bounds()));
+    push_move(560, 320);
+    flush();
+    form->form.repaint();
+    EXPECT_EQ(form->form.pixel(568, 281), panel);
+    EXPECT_EQ(form->form.pixel(568, 314), hover);
+
+    // The slot clicked is hidden while the pointer rests on it; it is pink until the pointer
+    // moves again, then back to the panel colour.
+    push_click(560, 320);
+    flush();
+    EXPECT_FALSE(form->Com3.visible());
+    EXPECT_EQ(form->Com3.color(), hover);
+    push_move(100, 100);
+    flush();
+    EXPECT_EQ(form->Com3.color(), panel);
+    // A digit changes no colour.
+    click();
+    push_move(560, 260);
+    flush();
+    key("2");
+    EXPECT_EQ(form->Com1.color(), hover);
+    EXPECT_EQ(form->Com2.color(), panel);
+}
+
+TEST_F(Game, PageCursorIsDrawnFromItsPixelTable) {
+    static const std::array<const char*, 11> picture = {
+        "................#....##", "......#.........#....##", "......#..#......#....##", "..##..#.....###.#.##.##",
+        ".#..#.#.....#.#.###..#.", "#.....#..#..#...##...#.", "#.....#..#..#...#.#..#.", "#.....#..#..###.#.#....",
+        ".###..#.........#......", "....................##.", "....................##.",
+    };
+    scripts("call", 3, {"「はじめまして」", "end"});
+    start();
+    key("1");
+    ASSERT_TRUE(form->Pagecursor.visible());
+    form->form.repaint();
+    const gui::Rect frame = form->window.bounds();
+    const gui::Rect cursor = form->Pagecursor.bounds();
+    EXPECT_EQ(cursor, (gui::Rect{frame.x + 209, frame.y + 68, 23, 11}));
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 23; ++x)
+            ASSERT_EQ(form->form.pixel(cursor.x + x, cursor.y + y), picture[y][x] == '#' ? white : panel) << x << "," << y;
+    // The frame is a solid panel, the text starts 10 pixels into it.
+    EXPECT_EQ(form->form.pixel(frame.x, frame.y), panel);
+    EXPECT_EQ(form->form.pixel(frame.x + 239, frame.y + 85), panel);
+    EXPECT_EQ(form->Meswin.bounds(), (gui::Rect{frame.x + 10, frame.y + 10, 220, 50}));
+}
+
+TEST_F(Game, CharacterPictureIsKeyedAndClipped) {
+    // 250 × 400: larger than the character area. Its bottom-left pixel is the key colour; one
+    // pixel is the key colour one step off, and must be drawn.
+    const gui::Color key_colour{10, 200, 30}, fill{90, 40, 160}, near_key{10, 200, 31};
+    {
+        const int w = 250, h = 400, stride = w * 3 + 2;
+        std::vector<std::uint8_t> data(54 + static_cast<std::size_t>(stride * h), 0);
+        auto put32 = [&](std::size_t at, std::uint32_t v) {
+            for (int i = 0; i < 4; ++i) data[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        };
+        data[0] = 'B', data[1] = 'M';
+        put32(2, static_cast<std::uint32_t>(data.size()));
+        put32(10, 54), put32(14, 40), put32(18, w), put32(22, h);
+        data[26] = 1, data[28] = 24;
+        auto colour_at = [&](int x, int y) {  // y from the top
+            if (x < 40 && y < 40) return key_colour;
+            if (x == 50 && y == 50) return near_key;
+            if (x == 0 && y == h - 1) return key_colour;
+            return fill;
+        };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const gui::Color c = colour_at(x, y);
+                const std::size_t at = 54 + static_cast<std::size_t>((h - 1 - y) * stride + x * 3);
+                data[at] = c.b, data[at + 1] = c.g, data[at + 2] = c.r;
+            }
+        std::ofstream("files/ch042.bmp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    }
+    scripts("call", 3, {"ch042「みて」", "end"});
+    start();
+    const gui::Color behind_key = [&] {
+        form->form.repaint();
+        return form->form.pixel(215, 71);
+    }();
+    key("1");
+    form->form.repaint();
+    EXPECT_EQ(form->form.pixel(215, 71), behind_key);          // key colour: the scene shows
+    EXPECT_EQ(form->form.pixel(260, 116), near_key);           // one step off: drawn
+    EXPECT_EQ(form->form.pixel(300, 250), fill);
+    EXPECT_EQ(form->form.pixel(394, 371), fill);               // the area's last pixel
+    EXPECT_NE(form->form.pixel(395, 250), fill);               // cut at the right edge
+    EXPECT_NE(form->form.pixel(300, 372), fill);               // and at the bottom
+}
+
+// Every start draws one of four spots and a shift of 0 to 19 each way; whatever is drawn, the
+// frame stays inside the window and clear of the command column, with the text and the cursor at
+// fixed places in it.
+TEST_F(Game, MessageWindowPlaces) {
+    const std::array<gui::Rect, 4> spots = {{{2, 283, 0, 0}, {10, 150, 0, 0}, {7, 49, 0, 0}, {341, 126, 0, 0}}};
+    std::map<int, std::set<std::pair<int, int>>> seen;  // spot → (dx, dy)
+    for (int i = 0; i < 4000; ++i) {
+        form->setmeswin();
+        const gui::Rect frame = form->window.bounds();
+        ASSERT_EQ(frame.w, 240);
+        ASSERT_EQ(frame.h, 86);
+        int spot = -1;
+        for (int s = 0; s < 4; ++s) {
+            const int dx = frame.x - spots[s].x, dy = frame.y - spots[s].y;
+            if (dx >= 0 && dx <= 19 && dy >= 0 && dy <= 19) spot = s;
+        }
+        ASSERT_GE(spot, 0) << frame.x << "," << frame.y;
+        seen[spot].insert({frame.x - spots[spot].x, frame.y - spots[spot].y});
+        ASSERT_EQ(form->Meswin.bounds(), (gui::Rect{frame.x + 10, frame.y + 10, 220, 50}));
+        ASSERT_EQ(form->Pagecursor.bounds(), (gui::Rect{frame.x + 209, frame.y + 68, 23, 11}));
+        ASSERT_LE(frame.x + frame.w, 600);
+        ASSERT_LE(frame.y + frame.h, 388);
+        ASSERT_GE(frame.x, 2);
+        ASSERT_GE(frame.y, 49);
+        const bool clear_of_slots = frame.x + frame.w <= 456 || frame.y + frame.h <= 248;
+        ASSERT_TRUE(clear_of_slots) << frame.x << "," << frame.y;
+    }
+    ASSERT_EQ(seen.size(), 4u);
+    for (auto& [spot, shifts] : seen) {
+        SCOPED_TRACE(spot);
+        std::set<int> dxs, dys;
+        for (auto [dx, dy] : shifts) dxs.insert(dx), dys.insert(dy);
+        EXPECT_EQ(dxs.size(), 20u);
+        EXPECT_EQ(dys.size(), 20u);
+    }
+}
+
+TEST_F(Game, FrameAndLastLineStayBesideTheMenu) {
+    scripts("call", 3, {"「はじめまして」story=1.", "「またね」", "end"});
+    start();
+    key("1");
+    click();
+    click();
+    ASSERT_EQ(form->gamemode, "main");
+    form->form.repaint();
+    const gui::Rect frame = form->window.bounds();
+    EXPECT_EQ(form->form.pixel(frame.x + 1, frame.y + 1), panel);
+    EXPECT_EQ(rows()[0], S("「またね」"));
+    bool text = false;
+    const gui::Rect m = form->Meswin.bounds();
+    for (int y = m.y; y < m.y + 15; ++y)
+        for (int x = m.x; x < m.x + 60; ++x) text = text || form->form.pixel(x, y) == white;
+    EXPECT_TRUE(text);
+    EXPECT_FALSE(form->Pagecursor.visible());
+}
