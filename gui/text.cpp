@@ -122,6 +122,12 @@ std::string format_message(std::string_view sjis_template, std::string_view arg)
 
 // Fonts --------------------------------------------------------------------------------------------
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig loses a few bytes of its own while it parses the system's configuration files at
+// FcInit; every program that draws text would report them, so the leak checker is told once here.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace {
 
 struct FontFile {

@@ -1,0 +1,220 @@
+// The application under SDL's dummy driver: errors escaping a handler become the error box and
+// the loop goes on; terminate() ends run() once the running handler is done; the real box.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gui/application.h"
+#include "gui/error.h"
+#include "gui/label.h"
+#include "gui/text.h"
+#include "gui/window.h"
+
+namespace {
+
+// Not a gui::Error: the byte-text layer throws its own std::runtime_error kinds.
+struct ConversionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class GuiApplication : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        app.initialize();
+        app.cancel_terminate();
+        app.set_title("NUGAROLL GIRL");
+        app.box_presenter = [this](gui::BoxKind kind, const std::string& caption, const std::string& text) {
+            boxes.push_back({kind, caption, text});
+        };
+        app.set_main_window(&window);
+        window.add(area);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override
+    {
+        app.box_presenter = nullptr;
+        app.sleeper = nullptr;
+        app.cancel_terminate();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+
+    void push_click(int x, int y)
+    {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.windowID = window.sdl_id();
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+        }
+    }
+    void push_key(const char* typed)
+    {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = window.sdl_id();
+        e.text.text[0] = typed[0];
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+
+    struct Box {
+        gui::BoxKind kind;
+        std::string caption;
+        std::string text;
+        friend bool operator==(const Box&, const Box&) = default;
+    };
+    gui::Application& app = gui::Application::instance();
+    std::vector<Box> boxes;
+    gui::Window window{"NUGAROLL GIRL", 60, 40};
+    gui::Label area{"area", {0, 0, 60, 40}};
+};
+
+TEST_F(GuiApplication, AnEscapingErrorShowsTheErrorBoxAndTheLoopGoesOn)
+{
+    int clicks = 0;
+    std::vector<std::string> reached;
+    area.on_click = [&](gui::Control&) {
+        ++clicks;
+        if (clicks == 1)
+            throw gui::Error(gui::sjis("talk3 リソースが見つかりません"));
+        if (clicks == 2)
+            throw ConversionError(gui::sjis("'x' は整数ではありません"));
+        reached.push_back("third click");
+    };
+    window.on_key_press = [&](char& k) {
+        if (k == '1')
+            throw std::runtime_error("stop!");
+        reached.push_back(std::string("key ") + k);
+    };
+    window.show();
+    push_click(5, 5);
+    push_click(5, 5);
+    push_key("1");
+    push_key("2");
+    push_click(5, 5);
+    app.processmessages();
+
+    const std::vector<Box> expected{
+        {gui::BoxKind::error, "NUGAROLL GIRL", gui::sjis("talk3 リソースが見つかりません.")},
+        {gui::BoxKind::error, "NUGAROLL GIRL", gui::sjis("'x' は整数ではありません.")},
+        {gui::BoxKind::error, "NUGAROLL GIRL", "stop!"},
+    };
+    EXPECT_EQ(boxes, expected);
+    EXPECT_EQ(reached, (std::vector<std::string>{"key 2", "third click"}));
+    EXPECT_FALSE(app.terminated());
+}
+
+TEST_F(GuiApplication, GuardShowsWhatTheCreationHandlerThrows)
+{
+    bool after = false;
+    app.guard([&] {
+        throw gui::Error("");
+        after = true;
+    });
+    app.guard([&] { after = true; });
+    EXPECT_TRUE(after);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "");
+    EXPECT_EQ(boxes[0].kind, gui::BoxKind::error);
+
+    app.message_box(gui::sjis("また遊びに来てくださいね"));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], (Box{gui::BoxKind::message, "NUGAROLL GIRL", gui::sjis("また遊びに来てくださいね")}));
+}
+
+TEST_F(GuiApplication, TerminateEndsRunAfterTheRunningHandler)
+{
+    std::vector<std::string> steps;
+    area.on_click = [&](gui::Control&) {
+        steps.push_back("click");
+        if (steps.size() == 1) {
+            app.terminate();
+            steps.push_back("handler goes on");
+        }
+    };
+    window.show();
+    push_click(5, 5);
+    push_click(5, 5);  // queued behind the one that ends the loop: never handled
+    app.run();
+    EXPECT_TRUE(app.terminated());
+    EXPECT_EQ(steps, (std::vector<std::string>{"click", "handler goes on"}));
+}
+
+TEST_F(GuiApplication, ClosingFromAHandlerEndsRun)
+{
+    // The ending: a click shows the farewell box, then closes the window.
+    area.on_click = [&](gui::Control&) {
+        app.message_box("bye");
+        window.close();
+    };
+    window.show();
+    push_click(5, 5);
+    app.run();
+    EXPECT_FALSE(window.shown());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "bye");
+
+    app.cancel_terminate();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    app.run();  // shows the window again, then the quit request ends it
+    EXPECT_TRUE(app.terminated());
+    EXPECT_FALSE(window.shown());
+}
+
+TEST_F(GuiApplication, ProcessMessagesRunsPendingEventsFromInsideAHandler)
+{
+    std::vector<std::string> steps;
+    std::vector<int> slept;
+    app.sleeper = [&](int ms) { slept.push_back(ms); };
+    area.on_click = [&](gui::Control&) {
+        steps.push_back("reveal starts");
+        push_key("5");
+        for (int i = 0; i < 2; ++i) {
+            area.set_caption(std::string(i + 1, 'x'));
+            app.processmessages();
+            app.sleep(6);
+        }
+        steps.push_back("reveal ends");
+    };
+    window.on_key_press = [&](char& k) { steps.push_back(std::string("key ") + k); };
+    window.show();
+    push_click(5, 5);
+    app.processmessages();
+    app.processmessages();  // nothing pending: returns at once
+    EXPECT_EQ(steps, (std::vector<std::string>{"reveal starts", "key 5", "reveal ends"}));
+    EXPECT_EQ(slept, (std::vector<int>{6, 6}));
+    EXPECT_FALSE(window.dirty());
+}
+
+TEST_F(GuiApplication, DrawnBoxGivesWayToAQuitRequest)
+{
+    // Without a presenter the box is a window of its own with its own loop; a pending quit
+    // dismisses it and ends the program.
+    app.box_presenter = nullptr;
+    window.show();
+    for (gui::BoxKind kind : {gui::BoxKind::message, gui::BoxKind::error}) {
+        app.cancel_terminate();
+        window.show();
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        if (kind == gui::BoxKind::message)
+            app.message_box(gui::sjis("また遊びに来てくださいね"));
+        else
+            app.show_error(gui::sjis("ストリームからの読み込みエラー\r\n二行目"));
+        EXPECT_TRUE(app.terminated());
+        EXPECT_FALSE(window.shown());
+    }
+}
+
+}  // namespace
