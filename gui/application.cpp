@@ -91,13 +91,16 @@ void Application::guard(const std::function<void()>& handler)
 
 bool Application::dispatch(const SDL_Event& event)
 {
+    if (event.type == SDL_QUIT) {
+        if (m_main)
+            guard([this] { m_main->close(); });
+        terminate();
+        return true;
+    }
     if (!m_main)
         return false;
     std::uint32_t id = 0;
     switch (event.type) {
-    case SDL_QUIT:
-        guard([this] { m_main->close(); });
-        return true;
     case SDL_WINDOWEVENT: id = event.window.windowID; break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: id = event.key.windowID; break;
