@@ -37,8 +37,6 @@ public:
     bool terminated() const { return m_terminated; }
     // Withdraws a request to end, so that a test can run the loop again.
     void cancel_terminate() { m_terminated = false; }
-    // Lets a new window run again after an earlier one ended the loop (tests run many).
-    void reset_termination() { m_terminated = false; }
 
     // Runs a handler; an exception that escapes it is shown in the error box, and the program
     // goes on. Every dispatch goes through here.

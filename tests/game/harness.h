@@ -94,7 +94,7 @@ public:
             boxes.push_back({kind, caption, text});
         };
         app.sleeper = [this](int ms) { slept += ms; };
-        app.reset_termination();
+        app.cancel_terminate();
         form = std::make_unique<TForm1>();
         app.set_main_window(&form->form);
         form->form.show();
@@ -105,7 +105,7 @@ public:
         auto& app = gui::Application::instance();
         app.set_main_window(nullptr);
         form.reset();
-        app.reset_termination();
+        app.cancel_terminate();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         std::filesystem::current_path(m_home);
         std::filesystem::remove_all(m_dir);
