@@ -122,6 +122,12 @@ std::string format_message(std::string_view sjis_template, std::string_view arg)
 
 // Fonts --------------------------------------------------------------------------------------------
 
+// GCC says __SANITIZE_ADDRESS__, clang says __has_feature(address_sanitizer).
+#if !defined(__SANITIZE_ADDRESS__) && defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define __SANITIZE_ADDRESS__ 1
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig loses a few bytes of its own while it parses the system's configuration files at
 // FcInit; every program that draws text would report them, so the leak checker is told once here.
