@@ -1,0 +1,94 @@
+// The game as the program entry builds it, stopped at a point bench/run measures from outside:
+//   game_probe frame  - start as the game does, present the first frame of the title, say so, end.
+//   game_probe play   - play every built-in script to its end (pauses taken out), then print the
+//                       peak resident memory.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "app/form.h"
+#include "content/resources.h"
+#include "gui/application.h"
+#include "gui/resources.h"
+#include "gui/text.h"
+
+namespace {
+
+std::string peak_resident()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return line;
+    return "VmHWM: unknown";
+}
+
+// Every built-in script, at the stage it is played at, answering its choices in turn.
+int play_all(TForm1& form)
+{
+    auto& app = gui::Application::instance();
+    int played = 0;
+    form.gamestart();
+    app.processmessages();
+    for (const gui::Resource& r : content::builtin_resources()) {
+        if (std::string_view(r.type) != "TEXT")
+            continue;
+        std::string name = r.name;
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (std::int32_t flag2 : {-1, 0, 1, 3}) {
+            form.story = name.rfind("call", 0) == 0 ? 0 : 1;
+            form.flag[1] = name == "sugusayonara" ? 0 : 1;
+            form.flag[2] = flag2;
+            form.storyname = name;
+            app.guard([&] { form.messagestart(); });
+            for (int step = 0; step < 100 && form.gamemode == "mes"; ++step) {
+                if (form.selectmode == "sentaku")
+                    app.guard([&] { form.commanddecide(1 + (step + flag2 + 1) % 2); });
+                else
+                    app.guard([&] { form.clickmes(); });
+                app.processmessages();
+            }
+            ++played;
+        }
+    }
+    return played;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    if (mode != "frame" && mode != "play") {
+        std::fprintf(stderr, "usage: game_probe frame|play\n");
+        return 2;
+    }
+    // What app/main.cpp does, up to the loop.
+    auto& app = gui::Application::instance();
+    app.initialize();
+    gui::set_resources(content::builtin_resources());
+    app.set_title(gui::sjis("NUGAROLL GIRL"));
+    TForm1 form;
+    app.set_main_window(&form.form);
+    if (mode == "frame") {
+        // The start of Application::run: the window shown and its first frame presented.
+        app.guard([&] { form.form.show(); });
+        form.form.repaint();
+        std::printf("presented\n");
+        std::fflush(stdout);
+        return 0;
+    }
+    std::string errors;
+    app.box_presenter = [&](gui::BoxKind, const std::string&, const std::string& text) { errors += text + "\n"; };
+    app.sleeper = [](int) {};
+    app.guard([&] { form.form.show(); });
+    form.form.repaint();
+    const int played = play_all(form);
+    std::printf("played %d\n%s\n", played, peak_resident().c_str());
+    if (!errors.empty())
+        std::printf("errors: %s", gui::to_utf8(errors).c_str());
+    return 0;
+}

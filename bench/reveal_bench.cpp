@@ -1,0 +1,215 @@
+// The reveal and the script start, timed on the real form under SDL's dummy video driver.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/form.h"
+#include "content/resources.h"
+#include "gui/application.h"
+#include "gui/bitmap.h"
+#include "gui/resources.h"
+#include "gui/text.h"
+#include "script/linebuffer.h"
+
+namespace {
+
+constexpr int reveal_pause_ms = 6;
+
+// A three-row line of the dialogue as the scripts write it (about 60 bytes of text): a picture, 「 in the first row, so the
+// later rows are indented; rows 4 to 8 then take one step each for their indentation.
+std::string three_row_line()
+{
+    return gui::sjis("ch001「わあっ、ほんとに？kg0ヌガロールはね、kg0いちばん好きなの！」");
+}
+
+// The game in a working directory of its own: the shipped character pictures in files/, scripts
+// dropped into text/.
+class Stage {
+public:
+    Stage()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        m_dir = std::filesystem::temp_directory_path() / ("nugaroll-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir / "text");
+        std::filesystem::create_directories(m_dir / "files");
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(NUGAROLL_SOURCE_DIR) / "files"))
+            std::filesystem::copy_file(entry.path(), m_dir / "files" / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::current_path(m_dir);
+
+        auto& app = gui::Application::instance();
+        app.initialize();
+        gui::set_resources(content::builtin_resources());
+        app.set_title(gui::sjis("NUGAROLL GIRL"));
+        app.box_presenter = [this](gui::BoxKind, const std::string&, const std::string& text) { m_error = text; };
+        form = std::make_unique<TForm1>();
+        app.set_main_window(&form->form);
+        form->form.show();
+        app.processmessages();
+        // The main screen, then the message state with the character shown.
+        form->gamestart();
+        form->Chara.show();
+        form->Chara.set_picture(gui::Bitmap::load_file("files/ch001.bmp"));
+        form->mesmodeon();
+        app.processmessages();
+    }
+    ~Stage()
+    {
+        gui::Application::instance().set_main_window(nullptr);
+        form.reset();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    // Puts one line into the line buffer and plays it from the start.
+    void play_line(const std::string& line)
+    {
+        form->Memo1.load(line);
+        form->storyloaded = true;
+        form->mesline = 0;
+        form->gamemode = "mes";
+        form->selectmode.clear();
+        form->clickmes();
+    }
+
+    void write_script(const std::string& name, const std::string& text)
+    {
+        std::ofstream(m_dir / "text" / (name + ".txt"), std::ios::binary) << text;
+    }
+
+    const std::string& error() const { return m_error; }
+
+    std::unique_ptr<TForm1> form;
+
+private:
+    std::filesystem::path m_dir;
+    std::string m_error;
+};
+
+Stage& stage()
+{
+    static Stage s;
+    return s;
+}
+
+void no_sleep(int) {}
+
+// The texts the reveal of a line sets on Meswin, one per step.
+std::vector<std::string> step_texts(const std::string& line)
+{
+    auto& app = gui::Application::instance();
+    std::vector<std::string> texts;
+    app.sleeper = [&](int) { texts.push_back(stage().form->Meswin.caption()); };
+    stage().play_line(line);
+    app.sleeper = no_sleep;
+    return texts;
+}
+
+// One reveal step without its pause: the eight-row text set on Meswin, the pending events
+// handled, the window repainted into its back buffer and presented.
+void BM_RevealStep(benchmark::State& state)
+{
+    auto& app = gui::Application::instance();
+    const std::vector<std::string> texts = step_texts(three_row_line());
+    TForm1& form = *stage().form;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        form.Meswin.set_caption(texts[i]);
+        app.processmessages();
+        i = i + 1 == texts.size() ? 0 : i + 1;
+    }
+    state.counters["steps"] = static_cast<double>(texts.size());
+}
+BENCHMARK(BM_RevealStep);
+
+// A whole advance of the three-row line through clickmes with the pause taken out: its time
+// divided by its steps is a step as the interpreter makes it, the line's own work included.
+void BM_ClickmesLineNoSleep(benchmark::State& state)
+{
+    auto& app = gui::Application::instance();
+    const std::string line = three_row_line();
+    const double steps = static_cast<double>(step_texts(line).size());
+    app.sleeper = no_sleep;
+    for (auto _ : state)
+        stage().play_line(line);
+    state.counters["steps"] = steps;
+}
+BENCHMARK(BM_ClickmesLineNoSleep);
+
+// The same advance with the game's own pause, start to finish.
+void BM_RevealLine(benchmark::State& state)
+{
+    auto& app = gui::Application::instance();
+    const std::string line = three_row_line();
+    const double steps = static_cast<double>(step_texts(line).size());
+    app.sleeper = nullptr;
+    for (auto _ : state)
+        stage().play_line(line);
+    app.sleeper = no_sleep;
+    state.counters["steps"] = steps;
+    state.counters["floor_ms"] = steps * reveal_pause_ms;
+    state.counters["line_bytes"] = static_cast<double>(line.size());
+}
+BENCHMARK(BM_RevealLine)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A script start: the slots emptied, the message window placed, the script loaded, its page
+// headers scanned, and the first line shown (its reveal without the pauses).
+void start_script(benchmark::State& state, const std::string& name, std::int32_t story, std::int32_t flag2)
+{
+    auto& app = gui::Application::instance();
+    app.sleeper = no_sleep;
+    TForm1& form = *stage().form;
+    for (auto _ : state) {
+        form.gamemode = "main";
+        form.selectmode.clear();
+        form.story = story;
+        form.flag[2] = flag2;
+        form.storyname = name;
+        form.messagestart();
+    }
+    if (!stage().error().empty())
+        state.SkipWithError(gui::to_utf8(stage().error()).c_str());
+}
+
+// The largest built-in script.
+void BM_ScriptStartBuiltin(benchmark::State& state)
+{
+    std::string largest;
+    std::size_t size = 0;
+    for (const gui::Resource& r : content::builtin_resources()) {
+        const auto n = static_cast<std::size_t>(r.end - r.begin);
+        if (std::string_view(r.type) == "TEXT" && n > size) {
+            size = n;
+            largest = r.name;
+        }
+    }
+    start_script(state, largest, 1, 1);
+    state.SetLabel(largest);
+    state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_ScriptStartBuiltin);
+
+// An override script at the line buffer's limit: the largest built-in script repeated, page
+// headers and all, up to exactly the limit.
+void BM_ScriptStartOverrideLimit(benchmark::State& state)
+{
+    const auto data = gui::find_resource("TEXT", "talk1");
+    const std::string unit = std::string(reinterpret_cast<const char*>(data.data()), data.size()) + "\r\n";
+    std::string text;
+    while (text.size() + unit.size() <= LineBuffer::max_text)
+        text += unit;
+    text += "//";
+    text.resize(LineBuffer::max_text, '-');
+    stage().write_script("limit", text);
+    start_script(state, "limit", 1, 1);
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ScriptStartOverrideLimit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
