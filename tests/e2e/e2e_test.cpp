@@ -392,6 +392,22 @@ public:
         return out;
     }
 
+    std::string caption(Window w) const {
+        char* name = nullptr;
+        std::string out;
+        if (XFetchName(m_display, w, &name) && name) {
+            out = name;
+            XFree(name);
+        }
+        return out;
+    }
+    // How far the window's centre lies from the screen's, in pixels along x plus along y.
+    int off_centre(const TopWindow& w) const {
+        const int sw = DisplayWidth(m_display, DefaultScreen(m_display));
+        const int sh = DisplayHeight(m_display, DefaultScreen(m_display));
+        return std::abs(w.x + w.w / 2 - sw / 2) + std::abs(w.y + w.h / 2 - sh / 2);
+    }
+
     // Whether the window takes part in the window manager's close protocol.
     bool speaks_delete_window(Window w) const {
         Atom* protocols = nullptr;
@@ -670,6 +686,8 @@ TEST_F(EndToEnd, WholeGameFromTitleToFarewell) {
     launch();
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(m_x->windows_of(m_game.pid()).size(), 1u);
+    EXPECT_EQ(m_x->caption(m_window.id), "NUGAROLL GIRL");
+    EXPECT_LE(m_x->off_centre(m_window), 1) << "the window is not centred on the screen";
 
     // The title picture fills the window, unchanged.
     ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
@@ -732,6 +750,8 @@ TEST_F(EndToEnd, WholeGameFromTitleToFarewell) {
         std::this_thread::sleep_for(15ms);
     }
     ASSERT_NE(box.id, 0u) << "no farewell box appeared";
+    EXPECT_EQ(m_x->caption(box.id), "NUGAROLL GIRL");
+    EXPECT_LE(m_x->off_centre(box), 1) << "the box is not centred on the screen";
     // The box: white, with its dark text, a grey band below and the blue frame of its OK button.
     std::optional<Shot> shown;
     const auto box_end = Clock::now() + patience;
