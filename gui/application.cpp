@@ -54,7 +54,7 @@ void Application::run()
         while (!m_terminated && SDL_PollEvent(&event))
             dispatch(event);
         if (!m_terminated && m_main && m_main->dirty())
-            guard([this] { m_main->repaint(); });
+            guard([this] { m_main->update(); });
     }
 }
 
@@ -64,7 +64,7 @@ void Application::processmessages()
     while (!m_terminated && SDL_PollEvent(&event))
         dispatch(event);
     if (m_main && m_main->shown() && m_main->dirty())
-        guard([this] { m_main->repaint(); });
+        guard([this] { m_main->update(); });
 }
 
 void Application::sleep(int ms)

@@ -13,6 +13,11 @@ class Window;
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
     bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+    bool empty() const { return w <= 0 || h <= 0; }
+    // The common part of two rectangles (empty when they do not meet), and the smallest
+    // rectangle holding both.
+    Rect intersect(const Rect& o) const;
+    Rect unite(const Rect& o) const;
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
@@ -45,7 +50,7 @@ public:
     virtual void paint(SDL_Surface* target) const = 0;
 
 protected:
-    // Marks the window for a repaint.
+    // Marks the control's rectangle of the window for a repaint.
     void invalidate() const;
 
 private:

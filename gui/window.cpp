@@ -56,7 +56,7 @@ void Window::add(Control& control)
         control.m_window->remove(control);
     control.m_window = this;
     m_controls.push_back(&control);
-    invalidate();
+    invalidate(control.bounds());
 }
 
 void Window::remove(Control& control)
@@ -67,7 +67,7 @@ void Window::remove(Control& control)
     if (m_pressed == &control)
         m_pressed = nullptr;
     control.m_window = nullptr;
-    invalidate();
+    invalidate(control.bounds());
 }
 
 void Window::bring_to_front(Control& control)
@@ -76,7 +76,7 @@ void Window::bring_to_front(Control& control)
     if (it == m_controls.end())
         return;
     std::rotate(it, it + 1, m_controls.end());
-    invalidate();
+    invalidate(control.bounds());
 }
 
 void Window::send_to_back(Control& control)
@@ -85,7 +85,7 @@ void Window::send_to_back(Control& control)
     if (it == m_controls.end())
         return;
     std::rotate(m_controls.begin(), it, it + 1);
-    invalidate();
+    invalidate(control.bounds());
 }
 
 // Hit-testing: the topmost shown and enabled control whose rectangle holds the point takes the
@@ -139,28 +139,96 @@ bool Window::resizable() const { return m_sdl && (SDL_GetWindowFlags(m_sdl) & SD
 
 std::uint32_t Window::sdl_id() const { return m_sdl ? SDL_GetWindowID(m_sdl) : 0; }
 
-void Window::repaint()
+void Window::invalidate()
+{
+    m_full_dirty = true;
+    m_dirty_areas.clear();
+}
+
+// Marked rectangles that overlap are merged, so no pixel is composed or presented twice; a window
+// marked in many places at once is repainted whole.
+void Window::invalidate(Rect area)
+{
+    constexpr std::size_t max_areas = 8;
+    if (m_full_dirty)
+        return;
+    area = area.intersect({0, 0, m_width, m_height});
+    if (area.empty())
+        return;
+    for (std::size_t i = 0; i < m_dirty_areas.size();) {
+        if (m_dirty_areas[i].intersect(area).empty()) {
+            ++i;
+            continue;
+        }
+        area = area.unite(m_dirty_areas[i]);
+        m_dirty_areas.erase(m_dirty_areas.begin() + static_cast<std::ptrdiff_t>(i));
+        i = 0;
+    }
+    m_dirty_areas.push_back(area);
+    if (m_dirty_areas.size() > max_areas)
+        invalidate();
+}
+
+void Window::compose(const Rect& area)
 {
     SDL_Surface* buffer = m_buffer.get();
+    const SDL_Rect whole{area.x, area.y, area.w, area.h};
     // The window's own background, the system's button face, under every control.
-    SDL_FillRect(buffer, nullptr, SDL_MapRGB(buffer->format, 240, 240, 240));
+    SDL_SetClipRect(buffer, &whole);
+    SDL_FillRect(buffer, &whole, SDL_MapRGB(buffer->format, 240, 240, 240));
     for (const Control* control : m_controls) {
         if (!control->visible())
             continue;
-        const Rect b = control->bounds();
-        const SDL_Rect clip{b.x, b.y, b.w, b.h};
+        const Rect part = control->bounds().intersect(area);
+        if (part.empty())
+            continue;
+        const SDL_Rect clip{part.x, part.y, part.w, part.h};
         SDL_SetClipRect(buffer, &clip);
         control->paint(buffer);
     }
     SDL_SetClipRect(buffer, nullptr);
-    m_dirty = false;
+}
+
+void Window::present(const std::vector<Rect>& areas)
+{
     if (!m_sdl)
         return;
-    // Double buffering: the frame is complete before it reaches the screen in one copy.
-    if (SDL_Surface* screen = SDL_GetWindowSurface(m_sdl)) {
-        SDL_BlitSurface(buffer, nullptr, screen, nullptr);
-        SDL_UpdateWindowSurface(m_sdl);
+    SDL_Surface* screen = SDL_GetWindowSurface(m_sdl);
+    if (!screen)
+        return;
+    std::vector<SDL_Rect> rects;
+    rects.reserve(areas.size());
+    for (const Rect& a : areas) {
+        SDL_Rect from{a.x, a.y, a.w, a.h}, to = from;
+        SDL_BlitSurface(m_buffer.get(), &from, screen, &to);
+        rects.push_back({a.x, a.y, a.w, a.h});
     }
+    SDL_UpdateWindowSurfaceRects(m_sdl, rects.data(), static_cast<int>(rects.size()));
+}
+
+void Window::repaint()
+{
+    const Rect whole{0, 0, m_width, m_height};
+    compose(whole);
+    m_full_dirty = false;
+    m_dirty_areas.clear();
+    // Double buffering: the frame is complete before it reaches the screen in one copy.
+    present({whole});
+}
+
+void Window::update()
+{
+    if (m_full_dirty) {
+        repaint();
+        return;
+    }
+    if (m_dirty_areas.empty())
+        return;
+    const std::vector<Rect> areas = std::move(m_dirty_areas);
+    m_dirty_areas.clear();
+    for (const Rect& area : areas)
+        compose(area);
+    present(areas);
 }
 
 Color Window::pixel(int x, int y) const

@@ -48,10 +48,16 @@ public:
     void close();
     bool resizable() const;
 
-    void invalidate() { m_dirty = true; }
-    bool dirty() const { return m_dirty; }
+    // Marks the whole window, or one rectangle of it, for the next update.
+    void invalidate();
+    void invalidate(Rect area);
+    bool dirty() const { return m_full_dirty || !m_dirty_areas.empty(); }
     // Paints every shown control into the back buffer and presents it in one step.
     void repaint();
+    // Repaints only what was marked: each marked rectangle is composed again from every shown
+    // control that overlaps it, bottom to top, so the back buffer ends exactly as repaint()
+    // leaves it; then only those rectangles are presented.
+    void update();
     // The colour at a client point of the last frame painted (for tests and screenshots).
     Color pixel(int x, int y) const;
 
@@ -62,6 +68,8 @@ public:
 
 private:
     void set_hovered(Control* control, int x, int y);
+    void compose(const Rect& area);
+    void present(const std::vector<Rect>& areas);
 
     std::string m_caption;
     int m_width, m_height;
@@ -71,7 +79,8 @@ private:
     Bitmap m_icon;
     Control* m_hovered = nullptr;
     Control* m_pressed = nullptr;
-    bool m_dirty = true;
+    bool m_full_dirty = true;
+    std::vector<Rect> m_dirty_areas;  // disjoint, inside the window; ignored while m_full_dirty
 };
 
 }  // namespace gui

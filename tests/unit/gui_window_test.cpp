@@ -591,3 +591,75 @@ TEST(GuiFont, FindsAJapaneseProportionalFaceThirteenPixelsHigh)
 }
 
 }  // namespace
+
+// The loop repaints only the rectangles that changed; after each change the back buffer and the
+// window's surface must hold exactly what a repaint of the whole window gives.
+TEST_F(GuiWindow, RepaintOfWhatChangedEqualsAWholeRepaint)
+{
+    gui::Label ground("ground", {0, 0, 100, 80});
+    ground.set_color({30, 60, 90});
+    gui::Picture chara("chara", {20, 10, 40, 50});
+    chara.set_transparent(true);
+    gui::Label frame("frame", {5, 40, 60, 30});
+    frame.set_color({93, 74, 64});
+    gui::Label mes("mes", {10, 45, 50, 20});
+    mes.set_transparent(true);
+    mes.set_font(text_font(), {255, 255, 255});
+    gui::Label slot("slot", {70, 5, 25, 20});
+    slot.set_color({200, 10, 10});
+    for (gui::Control* c : std::initializer_list<gui::Control*>{&ground, &chara, &frame, &mes, &slot})
+        window.add(*c);
+    show();
+
+    std::vector<std::uint8_t> rgb(12 * 12 * 3, 0);
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+        rgb[i] = static_cast<std::uint8_t>(i);
+    auto frame_of = [&](auto read) {
+        std::vector<std::uint32_t> px;
+        for (int y = 0; y < window.client_height(); ++y)
+            for (int x = 0; x < window.client_width(); ++x)
+                px.push_back(read(x, y));
+        return px;
+    };
+    auto back = [&](int x, int y) {
+        const Color c = window.pixel(x, y);
+        return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+    };
+    auto screen = [&](int x, int y) {
+        const SDL_Surface* s = SDL_GetWindowSurface(window.sdl_window());
+        Uint8 r, g, b;
+        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + std::ptrdiff_t{y} * s->pitch;
+        SDL_GetRGB(reinterpret_cast<const std::uint32_t*>(row)[x], s->format, &r, &g, &b);
+        return std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"caption", [&] { mes.set_caption("ab"); }},
+        {"caption grows", [&] { mes.set_caption("abcd\r\nx"); }},
+        {"picture", [&] { chara.set_picture(gui::Bitmap::from_rgb(12, 12, rgb.data())); }},
+        {"move under the frame", [&] { chara.move_to(30, 35); }},
+        {"frame colour", [&] { frame.set_color({1, 2, 3}); }},
+        {"hide the frame", [&] { frame.hide(); }},
+        {"two places at once", [&] {
+             slot.set_color({230, 63, 133});
+             mes.set_caption("q");
+         }},
+        {"to the front", [&] { window.bring_to_front(chara); }},
+        {"to the back", [&] { window.send_to_back(ground); }},
+        {"move off the edge", [&] { slot.move_to(90, 70); }},
+        {"show again", [&] { frame.show(); }},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        ASSERT_TRUE(window.dirty()) << c.what;
+        process();
+        ASSERT_FALSE(window.dirty()) << c.what;
+        const auto partial = frame_of(back);
+        EXPECT_EQ(frame_of(screen), partial) << c.what;
+        window.repaint();
+        EXPECT_EQ(frame_of(back), partial) << c.what;
+    }
+}
