@@ -78,6 +78,8 @@ Layout check_info(std::span<const std::uint8_t> data, bool check_pixels)
     const std::uint32_t bits = layout.bits;
     if (width < 1 || width > 32768 || height == 0 || height < -32768 || height > 32768 || planes != 1)
         invalid_bitmap();
+    if (width * (height < 0 ? -height : height) > Bitmap::max_pixels)
+        invalid_bitmap();
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         invalid_bitmap();
     const bool compression_ok = compression == 0 || (compression == 1 && bits == 8) ||

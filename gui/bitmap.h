@@ -17,6 +17,11 @@ struct Color {
 
 class Bitmap {
 public:
+    // The most pixels a decoded picture may have (64 MiB as 32-bit pixels). A header that asks
+    // for more is refused before anything is allocated: a few bytes of run-length or JPEG data
+    // can otherwise claim gigabytes.
+    static constexpr std::int64_t max_pixels = std::int64_t{1} << 24;
+
     Bitmap() = default;
 
     // A Windows bitmap file (file header first). Errors: the file-open message with the full path

@@ -7,6 +7,7 @@
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "gui/bitmap.h"
 #include "gui/error.h"
@@ -59,6 +60,8 @@ void decode(const std::uint8_t* data, unsigned long size, Decoded* out)
     cinfo.out_color_space = JCS_RGB;
     cinfo.scale_num = 1;
     cinfo.scale_denom = 1;
+    if (static_cast<std::int64_t>(cinfo.image_width) * cinfo.image_height > Bitmap::max_pixels)
+        ERREXIT1(&cinfo, JERR_IMAGE_TOO_BIG, static_cast<unsigned>(Bitmap::max_pixels));
     jpeg_start_decompress(&cinfo);
 
     out->surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(cinfo.output_width),
