@@ -1,9 +1,13 @@
 // The base of every control: its rectangle, visibility and enabled state; each change repaints.
 #include "gui/control.h"
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
+#include "gui/bitmap.h"
 #include "gui/window.h"
 
 namespace gui {
@@ -26,6 +30,24 @@ Rect Rect::unite(const Rect& o) const
     const int left = std::min(x, o.x), top = std::min(y, o.y);
     const int right = std::max(x + w, o.x + o.w), bottom = std::max(y + h, o.y + o.h);
     return {left, top, right - left, bottom - top};
+}
+
+void fill(SDL_Surface* target, const Rect& area, const Color& color)
+{
+    const Uint32 value = SDL_MapRGB(target->format, color.r, color.g, color.b);
+    SDL_Rect clip;
+    SDL_GetClipRect(target, &clip);
+    const Rect part = area.intersect({clip.x, clip.y, clip.w, clip.h});
+    if (part.empty())
+        return;
+    if (target->format->BytesPerPixel != 4) {
+        SDL_Rect r{part.x, part.y, part.w, part.h};
+        SDL_FillRect(target, &r, value);
+        return;
+    }
+    auto* row = static_cast<std::uint8_t*>(target->pixels) + std::ptrdiff_t{part.y} * target->pitch;
+    for (int y = 0; y < part.h; ++y, row += target->pitch)
+        std::fill_n(reinterpret_cast<std::uint32_t*>(row) + part.x, part.w, value);
 }
 
 Control::Control(std::string name, Rect bounds) : m_name(std::move(name)), m_bounds(bounds) {}
@@ -68,6 +90,12 @@ void Control::invalidate() const
 {
     if (m_window)
         m_window->invalidate(m_bounds);
+}
+
+void Control::invalidate(const Rect& part) const
+{
+    if (m_window)
+        m_window->invalidate(part.intersect(m_bounds));
 }
 
 }  // namespace gui

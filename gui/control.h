@@ -21,6 +21,13 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+struct Color;
+
+// Fills `area`, cut to the target's clip rectangle, with one colour. SDL_FillRect writes past the
+// cache, which makes the blits that read the pixels straight back several times slower; this fill
+// keeps them in the cache.
+void fill(SDL_Surface* target, const Rect& area, const Color& color);
+
 class Control {
 public:
     Control(std::string name, Rect bounds);
@@ -48,10 +55,17 @@ public:
 
     // Draws the control into the window's back buffer; the window clips to bounds().
     virtual void paint(SDL_Surface* target) const = 0;
+    // Whether paint() sets every pixel of `area` without reading what lies beneath, so that the
+    // controls below need not be painted there.
+    virtual bool covers(const Rect& area) const { (void)area; return false; }
+    // Whether paint() draws nothing at all (a transparent label without text, a picture control
+    // without a picture): moving such a control in the stack changes no pixel.
+    virtual bool blank() const { return false; }
 
 protected:
-    // Marks the control's rectangle of the window for a repaint.
+    // Marks the control's rectangle of the window, or a part of it, for a repaint.
     void invalidate() const;
+    void invalidate(const Rect& part) const;
 
 private:
     friend class Window;

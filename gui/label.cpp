@@ -141,9 +141,32 @@ void Label::set_caption(std::string caption)
 {
     if (caption == m_caption)
         return;
+    const Rect changed = changed_area(m_caption, caption);
     m_caption = std::move(caption);
     m_cache->stale = true;
-    invalidate();
+    invalidate(changed);
+}
+
+Rect Label::changed_area(const std::string& old_caption, const std::string& new_caption) const
+{
+    const Rect b = bounds();
+    if (!m_font)
+        return b;
+    const std::vector<std::string> before = split_lines(old_caption), after = split_lines(new_caption);
+    // Centred text moves as a whole when the number of lines changes.
+    if (m_vertical_centre && before.size() != after.size())
+        return b;
+    const int skip = m_font->line_skip();
+    const int top = b.y + (m_vertical_centre ? (b.h - static_cast<int>(after.size()) * skip) / 2 : 0);
+    // A drawn line may reach below its line skip.
+    const int band = std::max(skip, TTF_FontHeight(m_font->ttf()));
+    Rect area;
+    for (std::size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+        const bool same = i < before.size() && i < after.size() && before[i] == after[i];
+        if (!same)
+            area = area.unite({b.x, top + static_cast<int>(i) * skip, b.w, band});
+    }
+    return area;
 }
 
 void Label::set_color(Color color)
@@ -183,13 +206,15 @@ void Label::set_vertical_centre(bool centre)
     invalidate();
 }
 
+bool Label::blank() const { return m_transparent && m_caption.empty(); }
+
+bool Label::covers(const Rect& area) const { return !m_transparent && bounds().intersect(area) == area; }
+
 void Label::paint(SDL_Surface* target) const
 {
     const Rect b = bounds();
-    if (!m_transparent) {
-        SDL_Rect fill{b.x, b.y, b.w, b.h};
-        SDL_FillRect(target, &fill, SDL_MapRGB(target->format, m_color.r, m_color.g, m_color.b));
-    }
+    if (!m_transparent)
+        fill(target, b, m_color);
     if (!m_font || m_caption.empty())
         return;
     if (m_cache->stale)

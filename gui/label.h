@@ -30,9 +30,14 @@ public:
     void set_vertical_centre(bool centre);
 
     void paint(SDL_Surface* target) const override;
+    bool covers(const Rect& area) const override;
+    bool blank() const override;
 
 private:
     struct Cache;
+    // The part of the rectangle where a caption change can change pixels: the bands of the lines
+    // that differ.
+    Rect changed_area(const std::string& old_caption, const std::string& new_caption) const;
     std::string m_caption;
     Color m_color;
     bool m_transparent = false;

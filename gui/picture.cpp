@@ -34,6 +34,21 @@ void Picture::set_autosize(bool autosize)
         set_bounds({bounds().x, bounds().y, m_picture.width(), m_picture.height()});
 }
 
+bool Picture::blank() const { return m_picture.empty(); }
+
+bool Picture::covers(const Rect& area) const
+{
+    if (m_transparent || m_picture.empty())
+        return false;
+    // Only a plain copy replaces what is below; a picture with alpha or a colour key blends.
+    SDL_Surface* source = m_picture.surface();
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    if (SDL_GetSurfaceBlendMode(source, &mode) != 0 || mode != SDL_BLENDMODE_NONE || SDL_HasColorKey(source))
+        return false;
+    const Rect drawn = Rect{bounds().x, bounds().y, source->w, source->h}.intersect(bounds());
+    return drawn.intersect(area) == area;
+}
+
 void Picture::paint(SDL_Surface* target) const
 {
     if (m_picture.empty())

@@ -21,6 +21,8 @@ public:
     void set_autosize(bool autosize);
 
     void paint(SDL_Surface* target) const override;
+    bool covers(const Rect& area) const override;
+    bool blank() const override;
 
 private:
     Bitmap m_picture;

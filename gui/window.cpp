@@ -76,7 +76,8 @@ void Window::bring_to_front(Control& control)
     if (it == m_controls.end())
         return;
     std::rotate(it, it + 1, m_controls.end());
-    invalidate(control.bounds());
+    if (control.visible() && !control.blank())
+        invalidate(control.bounds());
 }
 
 void Window::send_to_back(Control& control)
@@ -85,7 +86,8 @@ void Window::send_to_back(Control& control)
     if (it == m_controls.end())
         return;
     std::rotate(m_controls.begin(), it, it + 1);
-    invalidate(control.bounds());
+    if (control.visible() && !control.blank())
+        invalidate(control.bounds());
 }
 
 // Hit-testing: the topmost shown and enabled control whose rectangle holds the point takes the
@@ -172,11 +174,24 @@ void Window::invalidate(Rect area)
 void Window::compose(const Rect& area)
 {
     SDL_Surface* buffer = m_buffer.get();
+    // Painting starts at the topmost control that covers the whole area: nothing below it shows.
+    auto first = m_controls.end();
+    while (first != m_controls.begin()) {
+        const Control* control = *(first - 1);
+        if (control->visible() && control->covers(area))
+            break;
+        --first;
+    }
+    const bool covered = first != m_controls.begin();
+    if (covered)
+        --first;
     const SDL_Rect whole{area.x, area.y, area.w, area.h};
-    // The window's own background, the system's button face, under every control.
     SDL_SetClipRect(buffer, &whole);
-    SDL_FillRect(buffer, &whole, SDL_MapRGB(buffer->format, 240, 240, 240));
-    for (const Control* control : m_controls) {
+    // The window's own background, the system's button face, under every control.
+    if (!covered)
+        fill(buffer, area, {240, 240, 240});
+    for (auto it = first; it != m_controls.end(); ++it) {
+        const Control* control = *it;
         if (!control->visible())
             continue;
         const Rect part = control->bounds().intersect(area);

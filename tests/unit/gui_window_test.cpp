@@ -605,9 +605,14 @@ TEST_F(GuiWindow, RepaintOfWhatChangedEqualsAWholeRepaint)
     gui::Label mes("mes", {10, 45, 50, 20});
     mes.set_transparent(true);
     mes.set_font(text_font(), {255, 255, 255});
-    gui::Label slot("slot", {70, 5, 25, 20});
+    gui::Label slot("slot", {70, 5, 25, 30});
     slot.set_color({200, 10, 10});
-    for (gui::Control* c : std::initializer_list<gui::Control*>{&ground, &chara, &frame, &mes, &slot})
+    slot.set_font(text_font(), {255, 255, 255});
+    slot.set_vertical_centre(true);
+    slot.set_alignment(gui::Label::Align::right);
+    gui::Label clicks("clicks", {0, 0, 100, 80});
+    clicks.set_transparent(true);
+    for (gui::Control* c : std::initializer_list<gui::Control*>{&ground, &chara, &frame, &mes, &slot, &clicks})
         window.add(*c);
     show();
 
@@ -639,6 +644,10 @@ TEST_F(GuiWindow, RepaintOfWhatChangedEqualsAWholeRepaint)
     const Change changes[] = {
         {"caption", [&] { mes.set_caption("ab"); }},
         {"caption grows", [&] { mes.set_caption("abcd\r\nx"); }},
+        {"a mark", [&] { mes.set_caption("abcd\r\n&xy"); }},
+        {"centred text", [&] { slot.set_caption("ab"); }},
+        {"centred text, one line more", [&] { slot.set_caption("ab\r\ncd"); }},
+        {"blank label to the back", [&] { window.send_to_back(clicks); }},
         {"picture", [&] { chara.set_picture(gui::Bitmap::from_rgb(12, 12, rgb.data())); }},
         {"move under the frame", [&] { chara.move_to(30, 35); }},
         {"frame colour", [&] { frame.set_color({1, 2, 3}); }},
@@ -654,7 +663,6 @@ TEST_F(GuiWindow, RepaintOfWhatChangedEqualsAWholeRepaint)
     };
     for (const Change& c : changes) {
         c.apply();
-        ASSERT_TRUE(window.dirty()) << c.what;
         process();
         ASSERT_FALSE(window.dirty()) << c.what;
         const auto partial = frame_of(back);
