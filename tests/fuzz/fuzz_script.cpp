@@ -1,0 +1,153 @@
+// A whole script played by the real form: written as an override file, loaded, its entry chosen,
+// then advanced click by click and answered choice by choice. The first bytes of the input set
+// the story stage, flags and the answers; the rest is the script. After every step the game must
+// be idle in one of its five states, with the command slots matching their texts.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/form.h"
+#include "content/resources.h"
+#include "gui/application.h"
+#include "gui/resources.h"
+#include "gui/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t header_size = 4;
+constexpr int max_steps = 24;
+
+TForm1* form = nullptr;
+// NUGAROLL_FUZZ_TRACE=1 prints every step and box, to follow a finding.
+const bool trace = std::getenv("NUGAROLL_FUZZ_TRACE") != nullptr;
+int circles_shown = 0;  // errors of a script whose tests jump in a circle, in this input
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "broken state after a step: %s (gamemode '%s', selectmode '%s', mesbusy %d)\n", what,
+                 form->gamemode.c_str(), form->selectmode.c_str(), form->mesbusy);
+    std::abort();
+}
+
+// A small 24-bit bitmap file, so that the picture commands of the built-in scripts find files.
+void write_picture(const fs::path& path, std::uint8_t shade) {
+    std::vector<std::uint8_t> b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0,
+                                   2, 0, 0, 0, 1, 0, 24, 0};
+    b.resize(54, 0);
+    for (int i = 0; i < 16; ++i) b.push_back(i % 8 < 6 ? shade : 0);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                static_cast<std::streamsize>(b.size()));
+}
+
+void check_idle() {
+    if (trace) {
+        std::fprintf(stderr, "state %s/%s line %d slots %d%d%d%d\n", form->gamemode.c_str(), form->selectmode.c_str(),
+                     form->mesline, form->com(1).enabled(), form->com(2).enabled(), form->com(3).enabled(),
+                     form->com(4).enabled());
+    }
+    if (form->mesbusy != 0) fail("busy mark left set");
+    const std::string& g = form->gamemode;
+    const std::string& s = form->selectmode;
+    const bool known = (g == "main" && s.empty()) || (g == "mes" && (s.empty() || s == "sentaku")) ||
+                       (g == "end" && s.empty());
+    if (!known) fail("not one of the five states");
+    for (std::int32_t k = 1; k <= 4; ++k) {
+        const gui::Label& slot = form->com(k);
+        if (slot.enabled() != (!form->comtext[k].empty() && slot.visible())) fail("slot enabled without its text");
+        if (slot.enabled() && g != "main" && s != "sentaku") fail("slot enabled while a line is read");
+    }
+    if (s == "sentaku" && !form->com(1).enabled()) fail("a choice without its first slot");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const fs::path dir = fs::temp_directory_path() / ("nugaroll-fuzz-script-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "text");
+    fs::create_directories(dir / "files");
+    for (int n = 1; n <= 8; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "ch%03d.bmp", n);
+        write_picture(dir / "files" / name, static_cast<std::uint8_t>(30 * n));
+    }
+    fs::current_path(dir);
+
+    auto& app = gui::Application::instance();
+    app.initialize();
+    gui::set_resources(content::builtin_resources());
+    app.set_title(gui::sjis("NUGAROLL GIRL"));
+    app.sleeper = [](int) {};
+    static const std::string circle = gui::sjis("行目から先の条件ジャンプが終わりません");
+    app.box_presenter = [](gui::BoxKind kind, const std::string&, const std::string& text) {
+        if (trace) std::fprintf(stderr, "box %s\n", gui::to_utf8(text).c_str());
+        if (kind == gui::BoxKind::error && text.find(circle) != std::string::npos) ++circles_shown;
+    };
+    // One form for the whole run, never shown: nothing is painted, the game logic is the same.
+    static TForm1 the_form;
+    form = &the_form;
+    app.set_main_window(&the_form.form);
+    std::atexit([] { std::error_code ec; fs::remove_all(fs::current_path(), ec); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < header_size) return 0;
+    auto& app = gui::Application::instance();
+    app.cancel_terminate();
+
+    std::ofstream(fs::path("text") / "fuzz.txt", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data + header_size), static_cast<std::streamsize>(size - header_size));
+
+    // Every input starts from the main screen, as a command there starts a script; nothing of
+    // the previous input's state may carry over.
+    app.guard([] { form->koudouon(); });
+
+    // The state a script meets: a story stage, flag 2 (the one the built-in scripts test) and
+    // one more flag chosen by the input.
+    form->story = static_cast<std::int8_t>(data[0]);
+    form->flag.fill(0);
+    form->flag[2] = static_cast<std::int8_t>(data[1]);
+    form->flag[1 + data[2] % 50] = static_cast<std::int8_t>(data[2] / 50 * 3 - 7);
+    std::uint32_t answers = data[3];
+    auto next = [&answers] { return (answers = answers * 1103515245u + 12345u) >> 16; };
+
+    circles_shown = 0;
+    auto start = [&] {
+        form->storyname = "fuzz";
+        app.guard([] { form->messagestart(); });
+    };
+    start();
+    check_idle();
+    int starts = 1;
+    for (int step = 0; step < max_steps; ++step) {
+
+        if (form->gamemode != "mes") {
+            if (starts++ == 3) break;
+            start();
+        } else if (form->selectmode == "sentaku") {
+            std::vector<char> offered;
+            for (std::int32_t k = 1; k <= 4; ++k)
+                if (form->com(k).enabled()) offered.push_back(static_cast<char>('0' + k));
+            char key = offered[next() % offered.size()];
+            app.guard([&key] { form->FormKeyPress(key); });
+        } else {
+            char key = next() % 2 ? 13 : ' ';
+            if (next() % 2) app.guard([] { form->ClicklabelClick(form->Clicklabel); });
+            else app.guard([&key] { form->FormKeyPress(key); });
+        }
+        check_idle();
+        // A script whose tests jump in a circle fails every click after a long read; twice tells
+        // all there is to tell, and keeps the run fast.
+        if (circles_shown >= 2) break;
+    }
+    return 0;
+}
