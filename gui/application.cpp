@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <thread>
 #include <utility>
 
 #include "gui/error.h"
@@ -69,10 +70,22 @@ void Application::processmessages()
 
 void Application::sleep(int ms)
 {
-    if (sleeper)
+    if (sleeper) {
         sleeper(ms);
-    else if (ms > 0)
-        SDL_Delay(static_cast<Uint32>(ms));
+        return;
+    }
+    if (ms <= 0)
+        return;
+    // A reveal pauses after every step. Each pause ends ms after the end of the one before, so
+    // that neither the step's own work nor the system's oversleeping adds up over a line; after a
+    // longer gap (or when a step ran late by more than a pause) the pace starts again from now.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    const std::chrono::milliseconds length(ms);
+    if (m_pause_end + length < now)
+        m_pause_end = now;
+    m_pause_end += length;
+    std::this_thread::sleep_until(m_pause_end);
 }
 
 void Application::guard(const std::function<void()>& handler)

@@ -1,6 +1,7 @@
 // The application: its title, the event loop, the boxes, and the error box at every dispatch.
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <string>
@@ -30,7 +31,8 @@ public:
     void run();
     // Dispatches every pending event and repaints what changed; never blocks.
     void processmessages();
-    // Waits ms milliseconds (replaceable for tests).
+    // Waits ms milliseconds (replaceable for tests). Pauses in a row keep a steady pace: each ends
+    // ms after the end of the one before.
     void sleep(int ms);
     // Asks the loop to end once the running handler has returned.
     void terminate() { m_terminated = true; }
@@ -66,6 +68,7 @@ private:
     bool m_initialized = false;
     std::vector<std::string> m_box_families;
     int m_box_height = 13;
+    std::chrono::steady_clock::time_point m_pause_end;
 };
 
 // The text the error box shows for a message.
