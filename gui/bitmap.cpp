@@ -43,6 +43,8 @@ struct Layout {
     std::uint32_t header_size = 0;
     std::uint32_t bits = 0;
     std::uint64_t palette_end = 0;  // offset just past the palette (or the bit-field masks)
+    std::int64_t width = 0, height = 0;  // a negative height: rows stored top-down
+    std::uint32_t compression = 0;
 };
 
 // The checks SDL's reader leaves out or answers differently: the data is refused here with our
@@ -76,6 +78,9 @@ Layout check_info(std::span<const std::uint8_t> data, bool check_pixels)
         colours_used = le32(info + 32);
     }
     const std::uint32_t bits = layout.bits;
+    layout.width = width;
+    layout.height = height;
+    layout.compression = compression;
     if (width < 1 || width > 32768 || height == 0 || height < -32768 || height > 32768 || planes != 1)
         invalid_bitmap();
     if (width * (height < 0 ? -height : height) > Bitmap::max_pixels)
@@ -131,6 +136,28 @@ void clamp_palette_indexes(SDL_Surface* surface)
     }
 }
 
+// Plain 24-bit rows, the format of every picture the game ships, go straight into the surface:
+// SDL's reader and its 24-to-32-bit conversion take several times as long for the same pixels.
+// The checks have made sure that every row is there.
+SDL_Surface* read_plain_24(std::span<const std::uint8_t> data, const Layout& layout)
+{
+    const int width = static_cast<int>(layout.width);
+    const int rows = static_cast<int>(layout.height < 0 ? -layout.height : layout.height);
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    const std::uint8_t* pixels = data.data() + le32(data.data() + 10);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, rows, 32, SDL_PIXELFORMAT_XRGB8888);
+    if (!surface)
+        throw Error(SDL_GetError());
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* bgr = pixels + stride * static_cast<std::size_t>(layout.height > 0 ? rows - 1 - y : y);
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                     std::ptrdiff_t{y} * surface->pitch);
+        for (int x = 0; x < width; ++x, bgr += 3)
+            row[x] = std::uint32_t{bgr[2]} << 16 | std::uint32_t{bgr[1]} << 8 | bgr[0];
+    }
+    return surface;
+}
+
 }  // namespace
 
 Bitmap Bitmap::from_bmp_bytes(std::span<const std::uint8_t> bytes)
@@ -140,6 +167,8 @@ Bitmap Bitmap::from_bmp_bytes(std::span<const std::uint8_t> bytes)
     const Layout layout = check_info(bytes, true);
     if (bytes.size() > INT32_MAX)
         read_error();
+    if (layout.bits == 24 && layout.compression == 0)
+        return from_surface(read_plain_24(bytes, layout), false);
 
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SurfacePtr loaded(rw ? SDL_LoadBMP_RW(rw, 1) : nullptr);
@@ -181,7 +210,7 @@ Bitmap Bitmap::from_icon_dib(std::span<const std::uint8_t> bytes)
 
 Bitmap Bitmap::from_bmp_file(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     int error = fd < 0 ? errno : 0;
     struct stat info {};
     if (fd >= 0 && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
