@@ -31,7 +31,7 @@ std::string file_open_message(const std::string& path, int error_number) {
 std::string read_file(const std::string& path, std::size_t limit) {
     // A name with a NUL byte would open some other, shorter name.
     if (path.find('\0') != std::string::npos) throw Error(file_open_message(path, ENOENT));
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw Error(file_open_message(path, errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
