@@ -150,7 +150,8 @@ void Label::set_caption(std::string caption)
 Rect Label::changed_area(const std::string& old_caption, const std::string& new_caption) const
 {
     const Rect b = bounds();
-    if (!m_font)
+    // Until its face is open the label has drawn no text, and its size is not known yet.
+    if (!m_font || !m_font->ready())
         return b;
     const std::vector<std::string> before = split_lines(old_caption), after = split_lines(new_caption);
     // Centred text moves as a whole when the number of lines changes.

@@ -222,34 +222,52 @@ std::shared_ptr<Font> Font::open(const std::vector<std::string>& families, int p
     auto key = std::make_pair(families, pixel_height);
     if (auto it = cache.find(key); it != cache.end())
         return it->second;
+    std::shared_ptr<Font> font(new Font(families, pixel_height));
+    cache.emplace(std::move(key), font);
+    return font;
+}
 
+Font::Font(std::vector<std::string> families, int pixel_height)
+    : m_families(std::move(families)), m_pixel_height(pixel_height)
+{
+}
+
+Font::~Font()
+{
+    if (m_font)
+        TTF_CloseFont(m_font);
+}
+
+_TTF_Font* Font::ttf() const
+{
+    if (m_font)
+        return m_font;
     if (!TTF_WasInit() && TTF_Init() != 0)
         throw Error(TTF_GetError());
     if (!FcInit())
         throw Error(sjis("フォントの設定を読み込めません"));
     FontFile found;
     bool ok = false;
-    for (const std::string& family : families) {
+    for (const std::string& family : m_families) {
         if ((ok = match_family(family, found)))
             break;
     }
     if (!ok && !any_japanese(found))
         throw Error(sjis("日本語のフォントが見つかりません"));
-    TTF_Font* ttf = TTF_OpenFontIndex(found.file.c_str(), pixel_height, found.index);
+    TTF_Font* ttf = TTF_OpenFontIndex(found.file.c_str(), m_pixel_height, found.index);
     if (!ttf)
         throw Error(format_message(sjis("フォント %s を開けません"), found.file));
-    std::shared_ptr<Font> font(new Font(ttf, found.file, pixel_height));
-    cache.emplace(std::move(key), font);
-    return font;
+    m_font = ttf;
+    m_file = std::move(found.file);
+    return m_font;
 }
 
-Font::Font(TTF_Font* font, std::string file, int pixel_height)
-    : m_font(font), m_file(std::move(file)), m_pixel_height(pixel_height)
+const std::string& Font::file() const
 {
+    ttf();
+    return m_file;
 }
 
-Font::~Font() { TTF_CloseFont(m_font); }
-
-int Font::line_skip() const { return TTF_FontLineSkip(m_font); }
+int Font::line_skip() const { return TTF_FontLineSkip(ttf()); }
 
 }  // namespace gui

@@ -21,8 +21,10 @@ std::string sjis(std::string_view utf8);
 std::string format_message(std::string_view sjis_template, std::string_view arg);
 
 // A face found through fontconfig: the first of `families` that is installed and has Japanese
-// glyphs, else any Japanese proportional face, else any Japanese face. Opened once per
-// (families, height) and shared.
+// glyphs, else any Japanese proportional face, else any Japanese face. One per (families, height),
+// shared. The face is looked for when it is first used, not when it is asked for: reading the
+// font configuration takes a good part of the program's start, and the title draws no text.
+// A face that cannot be found fails at that first use, and again at each later one.
 class Font {
 public:
     static std::shared_ptr<Font> open(const std::vector<std::string>& families, int pixel_height);
@@ -30,16 +32,19 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    _TTF_Font* ttf() const { return m_font; }
-    const std::string& file() const { return m_file; }
+    _TTF_Font* ttf() const;
+    // Whether the face has been found and opened already.
+    bool ready() const { return m_font != nullptr; }
+    const std::string& file() const;
     int pixel_height() const { return m_pixel_height; }
     int line_skip() const;
 
 private:
-    Font(_TTF_Font* font, std::string file, int pixel_height);
-    _TTF_Font* m_font;
-    std::string m_file;
+    Font(std::vector<std::string> families, int pixel_height);
+    std::vector<std::string> m_families;
     int m_pixel_height;
+    mutable _TTF_Font* m_font = nullptr;
+    mutable std::string m_file;
 };
 
 }  // namespace gui
