@@ -77,7 +77,7 @@ void TForm1::commanddecide(std::int32_t slot) {
     if (gamemode == "main") {
         maincommandclick(comid[slot]);
     } else if (selectmode == "sentaku") {
-        mesline = comid[slot] - 1;
+        mesline = script::wrap_add(comid[slot], -1);
         clearcommand();
         clickmes();
     }
