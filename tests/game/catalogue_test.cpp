@@ -1,6 +1,7 @@
 // A catalogue of bad input a player can drop into text/ and files/. Each case is played through
 // real input (Enter on the title, then the call command, which plays the override script), and
 // ends with the error box it shows (or none), the state it leaves, and what the next input does.
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -323,27 +324,37 @@ TEST_F(Catalogue, OverridesThatAreNoFiles) {
     }
 }
 
-// Files without read permission. Mode 000 does not stop the superuser from reading, so under
-// root this one case cannot be made and is skipped.
+// Files without read permission. The superuser reads files of mode 000 all the same, so under
+// root the game reads as an ordinary user while it plays (file access only: setfsuid).
 TEST_F(Catalogue, UnreadableFiles) {
+    struct ReadAsNobody {
+        unsigned old = static_cast<unsigned>(::setfsuid(::geteuid() == 0 ? 65534 : ::geteuid()));
+        ~ReadAsNobody() { ::setfsuid(old); }
+    };
     write_calls(lines({"ch001「い」", "ch009「ろ」", "「は」", "end"}));
     write_bytes("files/ch009.bmp", read_bytes("files/ch001.bmp"));
     fs::permissions("files/ch009.bmp", fs::perms::none);
-    if (::access("files/ch009.bmp", R_OK) == 0) GTEST_SKIP() << "mode 000 does not stop this user from reading";
-
-    play();
-    click();
+    {
+        ReadAsNobody as_nobody;
+        if (std::ifstream("files/ch009.bmp").good()) GTEST_SKIP() << "mode 000 does not stop this user from reading";
+        play();
+        click();
+    }
     ASSERT_EQ(error_texts().size(), 1u);
     EXPECT_EQ(error_texts()[0], S(with_cwd("ファイル \"{cwd}/files/ch009.bmp\" は開けません。Permission denied.")));
     expect_idle();
     click();
     EXPECT_EQ(rows()[0], S("「は」"));
+    click();
+    EXPECT_EQ(form->gamemode, "main");
 
     // An override the game may not read stops the start with the same error.
-    click();
     for (int n = 1; n <= 3; ++n) fs::permissions("text/call" + std::to_string(n) + ".txt", fs::perms::none);
     boxes.clear();
-    key("1");
+    {
+        ReadAsNobody as_nobody;
+        key("1");
+    }
     ASSERT_EQ(error_texts().size(), 1u);
     EXPECT_EQ(error_texts()[0], S(with_cwd("ファイル \"{cwd}/text/{story}.txt\" は開けません。Permission denied.")));
     EXPECT_EQ(form->gamemode, "mes");
