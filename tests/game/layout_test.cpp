@@ -143,9 +143,10 @@ TEST_F(Game, CharacterPictureIsKeyedAndClipped) {
         put32(2, static_cast<std::uint32_t>(data.size()));
         put32(10, 54), put32(14, 40), put32(18, w), put32(22, h);
         data[26] = 1, data[28] = 24;
+        // The keyed block and the near pixel lie where no place of the message frame reaches.
         auto colour_at = [&](int x, int y) {  // y from the top
-            if (x < 40 && y < 40) return key_colour;
-            if (x == 50 && y == 50) return near_key;
+            if (x >= 60 && x < 100 && y < 40) return key_colour;
+            if (x == 80 && y == 50) return near_key;
             if (x == 0 && y == h - 1) return key_colour;
             return fill;
         };
@@ -162,12 +163,12 @@ TEST_F(Game, CharacterPictureIsKeyedAndClipped) {
     start();
     const gui::Color behind_key = [&] {
         form->form.repaint();
-        return form->form.pixel(215, 71);
+        return form->form.pixel(275, 71);
     }();
     key("1");
     form->form.repaint();
-    EXPECT_EQ(form->form.pixel(215, 71), behind_key);          // key colour: the scene shows
-    EXPECT_EQ(form->form.pixel(260, 116), near_key);           // one step off: drawn
+    EXPECT_EQ(form->form.pixel(275, 71), behind_key);          // key colour: the scene shows
+    EXPECT_EQ(form->form.pixel(290, 116), near_key);           // one step off: drawn
     EXPECT_EQ(form->form.pixel(300, 250), fill);
     EXPECT_EQ(form->form.pixel(394, 371), fill);               // the area's last pixel
     EXPECT_NE(form->form.pixel(395, 250), fill);               // cut at the right edge
