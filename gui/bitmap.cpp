@@ -47,19 +47,29 @@ struct Layout {
     std::uint32_t compression = 0;
 };
 
+// A bitmap as a file lays it out: the information header 14 bytes in, after the file header. A
+// resource has no file header; it is checked and read in place as if it had one.
+struct Source {
+    const std::uint8_t* info = nullptr;  // the information header
+    std::uint64_t size = 0;              // the file's size, file header included
+    std::uint64_t pixel_offset = 0;      // where the pixel rows start, from the file's start
+    // The byte at a file offset (at least the file header's size).
+    const std::uint8_t* at(std::uint64_t offset) const { return info + (offset - file_header_size); }
+};
+
 // The checks SDL's reader leaves out or answers differently: the data is refused here with our
 // own messages before SDL sees it, so that a broken file never reaches its decoder.
-Layout check_info(std::span<const std::uint8_t> data, bool check_pixels)
+Layout check_info(const Source& data, bool check_pixels)
 {
-    if (data.size() < file_header_size + 4)
+    if (data.size < file_header_size + 4)
         read_error();
-    const std::uint8_t* info = data.data() + file_header_size;
+    const std::uint8_t* info = data.info;
     Layout layout;
     layout.header_size = le32(info);
     const std::uint32_t size = layout.header_size;
     if (size != 12 && size != 40 && size != 52 && size != 56 && size != 108 && size != 124)
         invalid_bitmap();
-    if (data.size() < file_header_size + size)
+    if (data.size < file_header_size + size)
         read_error();
 
     std::int64_t width, height;
@@ -103,14 +113,13 @@ Layout check_info(std::span<const std::uint8_t> data, bool check_pixels)
     } else if (compression == 3 && size == 40) {
         layout.palette_end += 12;  // the three masks follow a plain information header
     }
-    if (layout.palette_end > data.size())
+    if (layout.palette_end > data.size)
         read_error();
 
     if (check_pixels && compression != 1 && compression != 2) {
         const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
         const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
-        const std::uint64_t offset = le32(data.data() + 10);
-        if (offset + stride * rows > data.size())
+        if (data.pixel_offset + stride * rows > data.size)
             read_error();
     }
     return layout;
@@ -139,12 +148,11 @@ void clamp_palette_indexes(SDL_Surface* surface)
 // Plain 24-bit rows, the format of every picture the game ships, go straight into the surface:
 // SDL's reader and its 24-to-32-bit conversion take several times as long for the same pixels.
 // The checks have made sure that every row is there.
-SDL_Surface* read_plain_24(std::span<const std::uint8_t> data, const Layout& layout)
+SDL_Surface* read_plain_24(const std::uint8_t* pixels, const Layout& layout)
 {
     const int width = static_cast<int>(layout.width);
     const int rows = static_cast<int>(layout.height < 0 ? -layout.height : layout.height);
     const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
-    const std::uint8_t* pixels = data.data() + le32(data.data() + 10);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, rows, 32, SDL_PIXELFORMAT_XRGB8888);
     if (!surface)
         throw Error(SDL_GetError());
@@ -164,11 +172,14 @@ Bitmap Bitmap::from_bmp_bytes(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
         invalid_bitmap();
-    const Layout layout = check_info(bytes, true);
+    if (bytes.size() < file_header_size + 4)
+        read_error();
+    const Source source{bytes.data() + file_header_size, bytes.size(), le32(bytes.data() + 10)};
+    const Layout layout = check_info(source, true);
     if (bytes.size() > INT32_MAX)
         read_error();
     if (layout.bits == 24 && layout.compression == 0)
-        return from_surface(read_plain_24(bytes, layout), false);
+        return from_surface(read_plain_24(bytes.data() + source.pixel_offset, layout), false);
 
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SurfacePtr loaded(rw ? SDL_LoadBMP_RW(rw, 1) : nullptr);
@@ -184,13 +195,23 @@ Bitmap Bitmap::from_bmp_bytes(std::span<const std::uint8_t> bytes)
 
 Bitmap Bitmap::from_dib(std::span<const std::uint8_t> bytes)
 {
-    // A resource lacks the file header: put one in front, pointing just past the palette.
+    // A resource lacks the file header; its pixel rows start just past the palette.
+    Source source{bytes.data(), file_header_size + bytes.size(), 0};
+    const Layout layout = check_info(source, false);
+    source.pixel_offset = layout.palette_end;
+    if (layout.bits == 24 && layout.compression == 0) {
+        // Plain rows are read where they are (the pictures the game ships are large).
+        check_info(source, true);
+        if (source.size > INT32_MAX)
+            read_error();
+        return from_surface(read_plain_24(source.at(source.pixel_offset), layout), false);
+    }
+    // Anything else goes through SDL's reader, which wants a whole file: put a header in front.
     std::vector<std::uint8_t> file(file_header_size + bytes.size());
     std::copy(bytes.begin(), bytes.end(), file.begin() + file_header_size);
     file[0] = 'B';
     file[1] = 'M';
     put_le32(&file[2], static_cast<std::uint32_t>(file.size()));
-    const Layout layout = check_info(file, false);
     put_le32(&file[10], static_cast<std::uint32_t>(layout.palette_end));
     return from_bmp_bytes(file);
 }
