@@ -11,8 +11,8 @@ namespace gui {
 
 void Picture::set_picture(Bitmap picture)
 {
-    m_picture = std::move(picture);
     m_keyed = Bitmap();
+    m_picture = std::move(picture);
     if (m_autosize && !m_picture.empty())
         set_bounds({bounds().x, bounds().y, m_picture.width(), m_picture.height()});
     invalidate();
@@ -55,14 +55,17 @@ void Picture::paint(SDL_Surface* target) const
         return;
     SDL_Surface* source = m_picture.surface();
     if (m_transparent) {
-        // The keyed copy is made once per picture; the shared original stays untouched.
+        // The key goes on a second surface over the same pixels, made once per picture: the
+        // original, which copies of the picture share, stays untouched, and no pixel is copied.
+        // It lives no longer than the picture it looks at (both are replaced together).
         if (m_keyed.empty()) {
-            SDL_Surface* copy = SDL_DuplicateSurface(source);
-            if (!copy)
+            SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(source->pixels, source->w, source->h, 32,
+                                                                   source->pitch, source->format->format);
+            if (!view)
                 throw Error(SDL_GetError());
             const Color key = m_picture.monochrome() ? Color{255, 255, 255} : m_picture.key_color();
-            SDL_SetColorKey(copy, SDL_TRUE, SDL_MapRGB(copy->format, key.r, key.g, key.b));
-            m_keyed = Bitmap::from_surface(copy, m_picture.monochrome());
+            SDL_SetColorKey(view, SDL_TRUE, SDL_MapRGB(view->format, key.r, key.g, key.b));
+            m_keyed = Bitmap::from_surface(view, m_picture.monochrome());
         }
         source = m_keyed.surface();
     }

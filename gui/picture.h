@@ -26,7 +26,9 @@ public:
 
 private:
     Bitmap m_picture;
-    mutable Bitmap m_keyed;  // the picture with its key colour made see-through, built on demand
+    // The picture's pixels with its key colour made see-through, built on demand; declared after
+    // m_picture, whose pixels it borrows.
+    mutable Bitmap m_keyed;
     bool m_transparent = false;
     bool m_autosize = false;
 };
