@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gui/error.h"
+#include "gui/resources.h"
 #include "gui/text.h"
 
 namespace gui {
@@ -148,7 +149,9 @@ void clamp_palette_indexes(SDL_Surface* surface)
 // Plain 24-bit rows, the format of every picture the game ships, go straight into the surface:
 // SDL's reader and its 24-to-32-bit conversion take several times as long for the same pixels.
 // The checks have made sure that every row is there.
-SDL_Surface* read_plain_24(const std::uint8_t* pixels, const Layout& layout)
+// With `release`, the rows of a resource already read are given back to the system as the
+// reading goes on, so that a picture shipped in the program never sits in memory twice.
+SDL_Surface* read_plain_24(const std::uint8_t* pixels, const Layout& layout, bool release = false)
 {
     const int width = static_cast<int>(layout.width);
     const int rows = static_cast<int>(layout.height < 0 ? -layout.height : layout.height);
@@ -162,6 +165,13 @@ SDL_Surface* read_plain_24(const std::uint8_t* pixels, const Layout& layout)
                                                      std::ptrdiff_t{y} * surface->pitch);
         for (int x = 0; x < width; ++x, bgr += 3)
             row[x] = std::uint32_t{bgr[2]} << 16 | std::uint32_t{bgr[1]} << 8 | bgr[0];
+        constexpr int rows_per_release = 64;
+        if (release && ((y + 1) % rows_per_release == 0 || y + 1 == rows)) {
+            const std::size_t done = stride * static_cast<std::size_t>(y + 1);
+            const std::size_t all = stride * static_cast<std::size_t>(rows);
+            // Bottom-up rows are read from the last stored one backwards.
+            release_resource_pages({pixels + (layout.height > 0 ? all - done : 0), done});
+        }
     }
     return surface;
 }
@@ -204,7 +214,9 @@ Bitmap Bitmap::from_dib(std::span<const std::uint8_t> bytes)
         check_info(source, true);
         if (source.size > INT32_MAX)
             read_error();
-        return from_surface(read_plain_24(source.at(source.pixel_offset), layout), false);
+        Bitmap bitmap = from_surface(read_plain_24(source.at(source.pixel_offset), layout, true), false);
+        release_resource_pages(bytes);
+        return bitmap;
     }
     // Anything else goes through SDL's reader, which wants a whole file: put a header in front.
     std::vector<std::uint8_t> file(file_header_size + bytes.size());

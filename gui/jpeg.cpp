@@ -11,6 +11,7 @@
 
 #include "gui/bitmap.h"
 #include "gui/error.h"
+#include "gui/resources.h"
 #include "gui/text.h"
 
 namespace gui {
@@ -100,6 +101,7 @@ Bitmap Bitmap::from_jpeg(std::span<const std::uint8_t> bytes)
     }
     if (decoded.no_memory)
         throw Error(SDL_GetError());
+    release_resource_pages(bytes);
     return from_surface(decoded.surface);
 }
 

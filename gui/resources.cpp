@@ -1,6 +1,12 @@
 // Blobs embedded in the executable, found by type and name without regard to letter case.
 #include "gui/resources.h"
 
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
 #include "gui/error.h"
 #include "gui/text.h"
 
@@ -26,7 +32,54 @@ bool same_ignoring_case(std::string_view a, std::string_view b)
     return true;
 }
 
+// Whether the bytes lie in a read-only segment of a loaded program file (the executable or a
+// library), within the part the file itself holds. Such pages are never written, so dropping them
+// loses nothing: the next touch reads them from the file again.
+bool in_read_only_file_segment(std::uintptr_t begin, std::uintptr_t end)
+{
+    struct Search {
+        std::uintptr_t begin, end;
+        bool found;
+    } search{begin, end, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) != 0)
+                    continue;
+                const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+                if (s->begin >= start && s->end <= start + segment.p_filesz) {
+                    s->found = true;
+                    return 1;
+                }
+            }
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
 }  // namespace
+
+void release_resource_pages(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.empty())
+        return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const auto end = begin + bytes.size();
+    bool listed = false;
+    for (const Resource& r : g_table)
+        listed = listed || (reinterpret_cast<std::uintptr_t>(r.begin) <= begin &&
+                            end <= reinterpret_cast<std::uintptr_t>(r.end));
+    // Only whole pages: the ones at either end may hold bytes of something else.
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (begin + page - 1) / page * page;
+    const std::uintptr_t last = end / page * page;
+    if (!listed || first >= last || !in_read_only_file_segment(begin, end))
+        return;
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
 
 void set_resources(std::span<const Resource> table) { g_table = table; }
 

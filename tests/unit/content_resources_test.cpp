@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "content/resources.h"
+#include "gui/bitmap.h"
 #include "gui/resources.h"
 
 namespace {
@@ -20,6 +24,26 @@ std::uint32_t le16(std::span<const std::uint8_t> b, std::size_t at) { return b[a
 std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at)
 {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+// How many of the whole pages inside the bytes are in this process's memory (/proc/self/pagemap:
+// bit 63 of each page's entry).
+std::size_t pages_present(std::span<const std::uint8_t> b)
+{
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(b.data());
+    const std::uintptr_t first = (begin + page - 1) / page, last = (begin + b.size()) / page;
+    const int fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::size_t present = 0;
+    for (std::uintptr_t p = first; p < last; ++p) {
+        std::uint64_t entry = 0;
+        if (pread(fd, &entry, sizeof entry, static_cast<off_t>(p * sizeof entry)) == sizeof entry)
+            present += entry >> 63;
+    }
+    close(fd);
+    return present;
 }
 
 std::uint32_t be16(std::span<const std::uint8_t> b, std::size_t at) { return b[at] << 8 | b[at + 1]; }
@@ -180,6 +204,33 @@ TEST(ContentResources, CharacterPicturesAreKeyedBitmapsThatFitTheCharacterArea)
         EXPECT_GT(keyed, total / 4);
         EXPECT_LT(keyed, total * 3 / 4);
     }
+}
+
+// Decoding a picture shipped in the program gives its pages back; they read the same when touched
+// again. Bytes of a table in writable memory are never given back (that would zero them).
+TEST(ContentResources, DecodedPicturesGiveTheirPagesBackAndReadTheSame)
+{
+    gui::set_resources(content::builtin_resources());
+    const auto title = gui::find_resource("bitmap", "title");
+    const std::vector<std::uint8_t> copy(title.begin(), title.end());
+    const std::size_t pages = pages_present(title);
+    ASSERT_GT(pages, 100u);  // the copy above touched every one
+
+    const gui::Bitmap first = gui::Bitmap::from_dib(title);
+    EXPECT_EQ(pages_present(title), 0u);
+    EXPECT_TRUE(std::equal(title.begin(), title.end(), copy.begin(), copy.end()));
+    const gui::Bitmap again = gui::Bitmap::from_dib(title);
+    for (int y = 0; y < first.height(); y += 7)
+        for (int x = 0; x < first.width(); x += 7)
+            ASSERT_EQ(again.pixel(x, y), first.pixel(x, y)) << x << "," << y;
+
+    std::vector<std::uint8_t> writable(copy);
+    const gui::Resource table[] = {{"BITMAP", "TITLE", writable.data(), writable.data() + writable.size()}};
+    gui::set_resources(table);
+    gui::release_resource_pages(writable);
+    (void)gui::Bitmap::from_dib(gui::find_resource("bitmap", "title"));
+    EXPECT_EQ(writable, copy);
+    gui::set_resources(content::builtin_resources());
 }
 
 }  // namespace
