@@ -129,7 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_idle();
     int starts = 1;
     for (int step = 0; step < max_steps; ++step) {
-
         if (form->gamemode != "mes") {
             if (starts++ == 3) break;
             start();
