@@ -53,7 +53,7 @@ public:
     std::function<void(Control&, int x, int y)> on_mouse_move;
     std::function<void(Control&)> on_mouse_leave;
 
-    // Draws the control into the window's back buffer; the window clips to bounds().
+    // Draws the control into the frame the window composes; the window clips to bounds().
     virtual void paint(SDL_Surface* target) const = 0;
     // Whether paint() sets every pixel of `area` without reading what lies beneath, so that the
     // controls below need not be painted there.

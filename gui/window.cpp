@@ -1,4 +1,4 @@
-// The one top-level window: fixed size, centred, a back buffer, and an ordered list of controls.
+// The one top-level window: fixed size, centred, double-buffered, and an ordered list of controls.
 #include "gui/window.h"
 
 #include <SDL.h>
@@ -36,7 +36,7 @@ Window::Window(std::string caption, int client_width, int client_height)
     : m_caption(std::move(caption)),
       m_width(client_width),
       m_height(client_height),
-      m_buffer(new_buffer(client_width, client_height), SDL_FreeSurface)
+      m_buffer(nullptr, SDL_FreeSurface)
 {
 }
 
@@ -129,6 +129,11 @@ void Window::show()
 void Window::close()
 {
     if (m_sdl) {
+        // The last frame outlives the window's surface, for pixel() and for the next show().
+        // Without the memory for it, it is lost: the next show() paints everything anyway.
+        if (!m_buffer && m_canvas)
+            m_buffer.reset(SDL_ConvertSurfaceFormat(m_canvas, SDL_PIXELFORMAT_XRGB8888, 0));
+        m_canvas = m_buffer.get();
         SDL_DestroyWindow(m_sdl);
         m_sdl = nullptr;
     }
@@ -171,9 +176,26 @@ void Window::invalidate(Rect area)
         invalidate();
 }
 
-void Window::compose(const Rect& area)
+// Frames are composed straight in the window's own surface while the window is shown: the system
+// sees that surface only when it is presented, so each frame still reaches the screen whole. Before
+// the window is shown, or where its surface has another pixel format, they go to a buffer of ours.
+SDL_Surface* Window::canvas()
 {
-    SDL_Surface* buffer = m_buffer.get();
+    if (m_sdl) {
+        SDL_Surface* screen = SDL_GetWindowSurface(m_sdl);
+        if (screen && screen->format->format == SDL_PIXELFORMAT_XRGB8888 && screen->w == m_width &&
+            screen->h == m_height) {
+            m_buffer.reset();
+            return screen;
+        }
+    }
+    if (!m_buffer)
+        m_buffer.reset(new_buffer(m_width, m_height));
+    return m_buffer.get();
+}
+
+void Window::compose(SDL_Surface* buffer, const Rect& area)
+{
     // Painting starts at the topmost control that covers the whole area: nothing below it shows.
     auto first = m_controls.end();
     while (first != m_controls.begin()) {
@@ -215,7 +237,8 @@ void Window::present(const std::vector<Rect>& areas)
     rects.reserve(areas.size());
     for (const Rect& a : areas) {
         SDL_Rect from{a.x, a.y, a.w, a.h}, to = from;
-        SDL_BlitSurface(m_buffer.get(), &from, screen, &to);
+        if (m_buffer)
+            SDL_BlitSurface(m_buffer.get(), &from, screen, &to);
         rects.push_back({a.x, a.y, a.w, a.h});
     }
     SDL_UpdateWindowSurfaceRects(m_sdl, rects.data(), static_cast<int>(rects.size()));
@@ -224,7 +247,8 @@ void Window::present(const std::vector<Rect>& areas)
 void Window::repaint()
 {
     const Rect whole{0, 0, m_width, m_height};
-    compose(whole);
+    m_canvas = canvas();
+    compose(m_canvas, whole);
     m_full_dirty = false;
     m_dirty_areas.clear();
     // Double buffering: the frame is complete before it reaches the screen in one copy.
@@ -233,23 +257,25 @@ void Window::repaint()
 
 void Window::update()
 {
-    if (m_full_dirty) {
+    if (!m_full_dirty && m_dirty_areas.empty())
+        return;
+    // A surface other than the one the last frame went to holds none of it: paint everything.
+    SDL_Surface* target = canvas();
+    if (m_full_dirty || target != m_canvas) {
         repaint();
         return;
     }
-    if (m_dirty_areas.empty())
-        return;
     const std::vector<Rect> areas = std::move(m_dirty_areas);
     m_dirty_areas.clear();
     for (const Rect& area : areas)
-        compose(area);
+        compose(target, area);
     present(areas);
 }
 
 Color Window::pixel(int x, int y) const
 {
-    const SDL_Surface* buffer = m_buffer.get();
-    if (x < 0 || y < 0 || x >= buffer->w || y >= buffer->h)
+    const SDL_Surface* buffer = m_canvas;
+    if (!buffer || x < 0 || y < 0 || x >= buffer->w || y >= buffer->h)
         return {};
     const auto* row = static_cast<const std::uint8_t*>(buffer->pixels) + std::ptrdiff_t{y} * buffer->pitch;
     const std::uint32_t v = reinterpret_cast<const std::uint32_t*>(row)[x];
@@ -319,6 +345,7 @@ void Window::handle_event(const SDL_Event& event)
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:  // the system gives the window a new surface
         case SDL_WINDOWEVENT_RESTORED:
             invalidate();
             break;

@@ -1,4 +1,4 @@
-// The one top-level window: fixed size, centred, a back buffer, and an ordered list of controls.
+// The one top-level window: fixed size, centred, double-buffered, and an ordered list of controls.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +41,7 @@ public:
     // Typed characters, one byte each: ASCII text, Enter as 13.
     std::function<void(char& key)> on_key_press;
 
-    // Creates the system window (hidden until show) and its back buffer.
+    // Creates the system window (hidden until show); frames are then composed in its surface.
     void show();
     bool shown() const { return m_sdl != nullptr; }
     // Closes the window and asks the application to end its loop.
@@ -52,10 +52,10 @@ public:
     void invalidate();
     void invalidate(Rect area);
     bool dirty() const { return m_full_dirty || !m_dirty_areas.empty(); }
-    // Paints every shown control into the back buffer and presents it in one step.
+    // Paints every shown control into the frame being composed and presents it in one step.
     void repaint();
     // Repaints only what was marked: each marked rectangle is composed again from every shown
-    // control that overlaps it, bottom to top, so the back buffer ends exactly as repaint()
+    // control that overlaps it, bottom to top, so the frame ends exactly as repaint()
     // leaves it; then only those rectangles are presented.
     void update();
     // The colour at a client point of the last frame painted (for tests and screenshots).
@@ -68,14 +68,17 @@ public:
 
 private:
     void set_hovered(Control* control, int x, int y);
-    void compose(const Rect& area);
+    SDL_Surface* canvas();
+    void compose(SDL_Surface* buffer, const Rect& area);
     void present(const std::vector<Rect>& areas);
 
     std::string m_caption;
     int m_width, m_height;
     std::vector<Control*> m_controls;
     SDL_Window* m_sdl = nullptr;
+    // Our own buffer, only while frames cannot go straight to the window's surface.
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> m_buffer;
+    SDL_Surface* m_canvas = nullptr;  // where the last frame was composed
     Bitmap m_icon;
     Control* m_hovered = nullptr;
     Control* m_pressed = nullptr;

@@ -246,6 +246,49 @@ TEST_F(GuiWindow, ClosingHidesTheWindowAndEndsTheLoop)
     EXPECT_TRUE(gui::Application::instance().terminated());
 }
 
+// Frames go to a buffer before the window is shown and to the window's surface while it is; the
+// last frame stays readable after closing, and later changes are drawn over it.
+TEST_F(GuiWindow, TheLastFrameOutlivesShowingAndClosing)
+{
+    auto on_screen = [&](int x, int y) {
+        const SDL_Surface* s = SDL_GetWindowSurface(window.sdl_window());
+        Uint8 r, g, b;
+        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + std::ptrdiff_t{y} * s->pitch;
+        SDL_GetRGB(reinterpret_cast<const std::uint32_t*>(row)[x], s->format, &r, &g, &b);
+        return Color{r, g, b};
+    };
+    const Color a{10, 20, 30}, b{40, 50, 60}, c{70, 80, 90};
+    gui::Label ground("ground", {0, 0, 100, 80});
+    ground.set_color(a);
+    window.add(ground);
+    window.update();
+    EXPECT_EQ(window.pixel(50, 50), a);
+
+    show();
+    EXPECT_EQ(on_screen(50, 50), a);
+    ground.set_color(b);
+    process();
+    EXPECT_EQ(window.pixel(50, 50), b);
+    EXPECT_EQ(on_screen(50, 50), b);
+
+    window_event(SDL_WINDOWEVENT_CLOSE);
+    process();
+    ASSERT_FALSE(window.shown());
+    EXPECT_EQ(window.pixel(50, 50), b);
+    gui::Label patch("patch", {0, 0, 10, 10});
+    patch.set_color(c);
+    window.add(patch);
+    window.update();
+    EXPECT_EQ(window.pixel(5, 5), c);
+    EXPECT_EQ(window.pixel(50, 50), b);
+
+    gui::Application::instance().cancel_terminate();
+    show();
+    EXPECT_EQ(on_screen(5, 5), c);
+    EXPECT_EQ(on_screen(50, 50), b);
+    EXPECT_EQ(window.pixel(50, 50), b);
+}
+
 TEST_F(GuiWindow, EveryPropertyChangeAsksForARepaint)
 {
     gui::Label label("label", {0, 0, 10, 10});
