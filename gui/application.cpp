@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <malloc.h>
 
 #include <thread>
 #include <utility>
@@ -22,6 +23,10 @@ void Application::initialize()
 {
     if (m_initialized)
         return;
+    // Pictures (a megabyte for a full-window one) get memory of their own from the system and give
+    // it back when freed. By default the C library would start keeping blocks that size in its
+    // heap after the first was freed, where a freed picture still takes up memory beside the next.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // Both hints must be set before the first window surface is taken: without the first, the
     // surface goes through a software OpenGL context (a slow start and a large footprint).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
