@@ -69,9 +69,11 @@ void TForm1::clickmes() {
     int lines_read = 0;
 
     auto read = [&] {
+        // The message names the line that would be read next, a line of the circle; the position
+        // stays before it, so every later click meets the same circle and the same message.
         if (++lines_read > max_lines_per_advance) {
             throw gui::Error(gui::format_message(gui::sjis("%s 行目から先の条件ジャンプが終わりません"),
-                                                 std::to_string(mesline)));
+                                                 std::to_string(script::wrap_add(mesline, 1))));
         }
         mesline = script::wrap_add(mesline, 1);
         readstory(line);

@@ -213,11 +213,11 @@ TEST_F(Catalogue, TestsJumpingInACircle) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"a test that jumps to itself", lines({"if_story=0/1", "「ろ」"}), 0, "0 行目から先の条件ジャンプが終わりません."},
+        {"a test that jumps to itself", lines({"if_story=0/1", "「ろ」"}), 0, "1 行目から先の条件ジャンプが終わりません."},
         {"two tests that jump to each other", lines({"「い」", "if_story=0/3", "if_flag2=0/2"}), 1,
-         "1 行目から先の条件ジャンプが終わりません."},
+         "2 行目から先の条件ジャンプが終わりません."},
         {"a comment that a test leads back to", lines({"「い」", "// まわる", "if_flag2>-1/2"}), 1,
-         "1 行目から先の条件ジャンプが終わりません."},
+         "2 行目から先の条件ジャンプが終わりません."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
