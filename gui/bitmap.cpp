@@ -2,20 +2,15 @@
 #include "gui/bitmap.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "gui/error.h"
+#include "gui/files.h"
 #include "gui/resources.h"
 #include "gui/text.h"
 
@@ -243,35 +238,12 @@ Bitmap Bitmap::from_icon_dib(std::span<const std::uint8_t> bytes)
 
 Bitmap Bitmap::from_bmp_file(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    int error = fd < 0 ? errno : 0;
-    struct stat info {};
-    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
-        error = EISDIR;
-    std::vector<std::uint8_t> data;
-    if (!error) {
-        data.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                error = errno;
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        data.resize(done);
-    }
-    if (fd >= 0)
-        ::close(fd);
-    if (error) {
-        const std::string full = std::filesystem::absolute(path).lexically_normal().string();
-        std::string message = format_message(sjis("ファイル \"%s\" は開けません。"), full);
-        throw Error(message + std::strerror(error));
-    }
-    return from_bmp_bytes(data);
+    // No bitmap the reader accepts needs more than its headers, a full palette and 32 bits for
+    // each of max_pixels pixels; a larger file is read only that far, so that whatever lies in
+    // files/ cannot make the game take all the memory.
+    constexpr std::size_t largest = 14 + 124 + 256 * 4 + static_cast<std::size_t>(max_pixels) * 4;
+    const std::string data = read_file(path, largest);
+    return from_bmp_bytes({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
 }
 
 Bitmap Bitmap::load_file(const std::string& path)

@@ -324,6 +324,19 @@ TEST_F(GuiBitmapFile, ReportsFilesItCannotUse)
         EXPECT_EQ(message_of([&] { gui::Bitmap::load_file(c.path); }), c.message) << c.path;
 }
 
+// A file far larger than any bitmap (sparse, so it costs no disk) is read only as far as a
+// bitmap could reach, and fails as a bitmap, not for want of memory.
+TEST_F(GuiBitmapFile, AHugeFileIsReadOnlyAsFarAsABitmapCanReach)
+{
+    Bytes header = rgb24().file();
+    write("files/huge.bmp", header);
+    fs::resize_file("files/huge.bmp", std::uintmax_t{16} << 30);
+    EXPECT_EQ(gui::Bitmap::load_file("files/huge.bmp").width(), 3);
+    write("files/zeros.bmp", Bytes{'B', 'M'});
+    fs::resize_file("files/zeros.bmp", std::uintmax_t{16} << 30);
+    EXPECT_EQ(message_of([] { gui::Bitmap::load_file("files/zeros.bmp"); }), gui::sjis("ビットマップイメージが不正です"));
+}
+
 Bytes read_fixture(const char* name)
 {
     std::ifstream in(std::string(NUGAROLL_SOURCE_DIR) + "/tests/data/" + name, std::ios::binary);
