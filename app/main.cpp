@@ -10,8 +10,11 @@ int main() {
     app.initialize();
     gui::set_resources(content::builtin_resources());
     app.set_title(gui::sjis("NUGAROLL GIRL"));
-    TForm1 form;
-    app.set_main_window(&form.form);
-    app.run();
+    {
+        TForm1 form;
+        app.set_main_window(&form.form);
+        app.run();
+    }
+    app.shutdown();
     return 0;
 }

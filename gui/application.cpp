@@ -39,6 +39,14 @@ void Application::initialize()
     m_initialized = true;
 }
 
+void Application::shutdown()
+{
+    if (!m_initialized)
+        return;
+    SDL_Quit();
+    m_initialized = false;
+}
+
 void Application::set_title(std::string title) { m_title = std::move(title); }
 
 void Application::set_main_window(Window* window) { m_main = window; }

@@ -21,6 +21,8 @@ public:
 
     // Initialises SDL's video and fonts; call once before the first window.
     void initialize();
+    // Lets go of the system's video once the last window is gone, before the program ends.
+    void shutdown();
     const std::string& title() const { return m_title; }
     void set_title(std::string title);
 
