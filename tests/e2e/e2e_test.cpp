@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/bmp.h"
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -104,32 +106,7 @@ Shot load_dib(const fs::path& path) {
 
 // A 24-bit Windows bitmap file in one colour, its bottom-left pixel (the key colour) magenta.
 void write_bmp(const fs::path& path, int w, int h, Rgb fill) {
-    const int stride = (w * 3 + 3) & ~3;
-    const std::uint32_t image = static_cast<std::uint32_t>(stride * h);
-    std::vector<std::uint8_t> d(54 + image, 0);
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) d[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    d[0] = 'B';
-    d[1] = 'M';
-    put32(2, 54 + image);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(w));
-    put32(22, static_cast<std::uint32_t>(h));
-    d[26] = 1;
-    d[28] = 24;
-    put32(34, image);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const Rgb c = (y == 0 && x == 0) ? Rgb{255, 0, 255} : fill;  // stored row 0 is the last row
-            const std::size_t at = 54 + static_cast<std::size_t>(y * stride + x * 3);
-            d[at] = c.b;
-            d[at + 1] = c.g;
-            d[at + 2] = c.r;
-        }
-    }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(d.data()), static_cast<std::streamsize>(d.size()));
+    test_support::write_bmp24(path, w, h, [&](int x, int y) { return x == 0 && y == h - 1 ? Rgb{255, 0, 255} : fill; });
 }
 
 // An uncompressed PNG (stored deflate blocks): enough for looking at a failing step.

@@ -18,6 +18,7 @@
 #include "gui/application.h"
 #include "gui/resources.h"
 #include "gui/text.h"
+#include "tests/support/bmp.h"
 
 namespace game_test {
 
@@ -29,34 +30,7 @@ struct Box {
 
 // Writes a 24-bit Windows bitmap file of w × h in one colour, with its bottom-left pixel in `key`.
 inline void write_bmp(const std::filesystem::path& path, int w, int h, gui::Color fill, gui::Color key) {
-    const int stride = (w * 3 + 3) & ~3;
-    const std::uint32_t image = static_cast<std::uint32_t>(stride * h);
-    std::vector<std::uint8_t> data(54 + image, 0);
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) data[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    data[0] = 'B';
-    data[1] = 'M';
-    put32(2, 54 + image);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(w));
-    put32(22, static_cast<std::uint32_t>(h));
-    data[26] = 1;
-    data[28] = 24;
-    put32(34, image);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            // Rows are stored bottom-up: stored row 0 is the picture's last row.
-            const gui::Color c = (y == 0 && x == 0) ? key : fill;
-            const std::size_t at = 54 + static_cast<std::size_t>(y * stride + x * 3);
-            data[at] = c.b;
-            data[at + 1] = c.g;
-            data[at + 2] = c.r;
-        }
-    }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                                static_cast<std::streamsize>(data.size()));
+    test_support::write_bmp24(path, w, h, [&](int x, int y) { return x == 0 && y == h - 1 ? key : fill; });
 }
 
 // The colour each fixture picture chNNN is filled with, so a test can tell which one is shown.

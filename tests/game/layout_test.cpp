@@ -133,32 +133,14 @@ TEST_F(Game, CharacterPictureIsKeyedAndClipped) {
     // 250 × 400: larger than the character area. Its bottom-left pixel is the key colour; one
     // pixel is the key colour one step off, and must be drawn.
     const gui::Color key_colour{10, 200, 30}, fill{90, 40, 160}, near_key{10, 200, 31};
-    {
-        const int w = 250, h = 400, stride = w * 3 + 2;
-        std::vector<std::uint8_t> data(54 + static_cast<std::size_t>(stride * h), 0);
-        auto put32 = [&](std::size_t at, std::uint32_t v) {
-            for (int i = 0; i < 4; ++i) data[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-        };
-        data[0] = 'B', data[1] = 'M';
-        put32(2, static_cast<std::uint32_t>(data.size()));
-        put32(10, 54), put32(14, 40), put32(18, w), put32(22, h);
-        data[26] = 1, data[28] = 24;
-        // The keyed block and the near pixel lie where no place of the message frame reaches.
-        auto colour_at = [&](int x, int y) {  // y from the top
-            if (x >= 60 && x < 100 && y < 40) return key_colour;
-            if (x == 80 && y == 50) return near_key;
-            if (x == 0 && y == h - 1) return key_colour;
-            return fill;
-        };
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const gui::Color c = colour_at(x, y);
-                const std::size_t at = 54 + static_cast<std::size_t>((h - 1 - y) * stride + x * 3);
-                data[at] = c.b, data[at + 1] = c.g, data[at + 2] = c.r;
-            }
-        std::ofstream("files/ch042.bmp", std::ios::binary)
-            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    }
+    const int h = 400;
+    // The keyed block and the near pixel lie where no place of the message frame reaches.
+    test_support::write_bmp24("files/ch042.bmp", 250, h, [&](int x, int y) {
+        if (x >= 60 && x < 100 && y < 40) return key_colour;
+        if (x == 80 && y == 50) return near_key;
+        if (x == 0 && y == h - 1) return key_colour;
+        return fill;
+    });
     scripts("call", 3, {"ch042「みて」", "end"});
     start();
     const gui::Color behind_key = [&] {
