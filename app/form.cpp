@@ -16,7 +16,6 @@ void TForm1::FormCreate() {
     Com3.set_caption("");
     Com4.set_caption("");
     form.bring_to_front(Clicklabel);
-    form.on_key_press = [this](char& key) { FormKeyPress(key); };
 }
 
 void TForm1::ClicklabelClick(gui::Control&) {

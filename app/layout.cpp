@@ -85,6 +85,8 @@ void TForm1::build_layout() {
                                                                  &Com2, &Com3, &Com4, &window, &Meswin, &Pagecursor})
         form.add(*c);
 
+    form.on_key_press = [this](char& key) { FormKeyPress(key); };
+
     const auto font = text_font();
     Clicklabel.set_transparent(true);
     Clicklabel.on_click = [this](gui::Control& c) { ClicklabelClick(c); };
