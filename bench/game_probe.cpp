@@ -4,7 +4,6 @@
 //                       peak resident memory.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -16,13 +15,18 @@
 
 namespace {
 
+// Read with stdio: the streams library would add its own code to the memory being measured.
 std::string peak_resident()
 {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return line;
-    return "VmHWM: unknown";
+    std::string found = "VmHWM: unknown";
+    char line[256];
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        while (std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "VmHWM:", 6) == 0)
+                found.assign(line, std::strcspn(line, "\n"));
+        std::fclose(status);
+    }
+    return found;
 }
 
 // Every built-in script, at the stage it is played at, answering its choices in turn.

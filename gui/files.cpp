@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <vector>
 
 #include "gui/error.h"
 #include "gui/text.h"
@@ -20,10 +20,42 @@ bool file_exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+// The path from the root, without "." and ".." steps or doubled slashes, as the message shows it;
+// the path as given when the working folder is unknown. Only the text is worked on: no link is
+// followed and nothing needs to exist.
+std::string full_path(const std::string& path) {
+    std::string joined = path;
+    if (path.empty() || path[0] != '/') {
+        std::vector<char> cwd(4096);
+        while (!::getcwd(cwd.data(), cwd.size())) {
+            if (errno != ERANGE) return path;
+            cwd.resize(cwd.size() * 2);
+        }
+        joined = std::string(cwd.data()) + "/" + path;
+    }
+    std::vector<std::string> steps;
+    for (std::size_t at = 0; at <= joined.size();) {
+        std::size_t end = joined.find('/', at);
+        if (end == std::string::npos) end = joined.size();
+        const std::string step = joined.substr(at, end - at);
+        if (step == "..") {
+            if (!steps.empty()) steps.pop_back();
+        } else if (!step.empty() && step != ".") {
+            steps.push_back(step);
+        }
+        at = end + 1;
+    }
+    std::string full;
+    for (const std::string& step : steps) full += "/" + step;
+    return full.empty() ? "/" : full;
+}
+
+}  // namespace
+
 std::string file_open_message(const std::string& path, int error_number) {
-    std::error_code ec;
-    auto full = std::filesystem::absolute(path, ec);
-    const std::string shown = ec ? path : full.lexically_normal().string();
+    const std::string shown = full_path(path);
     std::string message = sjis("ファイル \"") + shown + sjis("\" は開けません。") + std::strerror(error_number);
     return message;
 }
@@ -39,10 +71,15 @@ std::string read_file(const std::string& path, std::size_t limit) {
         ::close(fd);
         throw Error(file_open_message(path, err));
     }
+    // Read straight into the string, sized for the file as it stands (a file that grows meanwhile,
+    // or one that tells no size, such as a pipe, makes it grow as it goes).
+    constexpr std::size_t step = 65536;
     std::string data;
-    char chunk[65536];
-    while (data.size() < limit) {
-        const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, limit - data.size()));
+    std::size_t have = 0;
+    data.resize(std::min(limit, st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : step));
+    while (have < limit) {
+        if (have == data.size()) data.resize(std::min(limit, have + step));
+        const ssize_t n = ::read(fd, data.data() + have, data.size() - have);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
@@ -50,9 +87,10 @@ std::string read_file(const std::string& path, std::size_t limit) {
             throw Error(file_open_message(path, err));
         }
         if (n == 0) break;
-        data.append(chunk, static_cast<std::size_t>(n));
+        have += static_cast<std::size_t>(n);
     }
     ::close(fd);
+    data.resize(have);
     return data;
 }
 
