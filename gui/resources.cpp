@@ -60,9 +60,10 @@ bool in_read_only_file_segment(std::uintptr_t begin, std::uintptr_t end)
     return search.found;
 }
 
-}  // namespace
-
-void release_resource_pages(std::span<const std::uint8_t> bytes)
+// Applies the advice to the whole memory pages inside the bytes, when they are a resource of the
+// table in a read-only segment of a program file; the pages at either end may hold bytes of
+// something else and are left alone.
+void advise_resource_pages(std::span<const std::uint8_t> bytes, int advice)
 {
     if (bytes.empty())
         return;
@@ -72,16 +73,31 @@ void release_resource_pages(std::span<const std::uint8_t> bytes)
     for (const Resource& r : g_table)
         listed = listed || (reinterpret_cast<std::uintptr_t>(r.begin) <= begin &&
                             end <= reinterpret_cast<std::uintptr_t>(r.end));
-    // Only whole pages: the ones at either end may hold bytes of something else.
     static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const std::uintptr_t first = (begin + page - 1) / page * page;
     const std::uintptr_t last = end / page * page;
     if (!listed || first >= last || !in_read_only_file_segment(begin, end))
         return;
-    madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    madvise(reinterpret_cast<void*>(first), last - first, advice);
 }
 
-void set_resources(std::span<const Resource> table) { g_table = table; }
+}  // namespace
+
+void release_resource_pages(std::span<const std::uint8_t> bytes) { advise_resource_pages(bytes, MADV_DONTNEED); }
+
+void set_resources(std::span<const Resource> table)
+{
+    g_table = table;
+    // A touch of one page of the program file may bring in every page around it that the system
+    // holds in memory, up to megabytes at a time. Resources are read once, when they are needed,
+    // so their pages are asked to come in only as they are touched, and any that came in with
+    // their neighbours before now are given back: otherwise starting the program or reading a
+    // script would bring in a picture shipped beside it, decoded and given back long before.
+    for (const Resource& r : table) {
+        advise_resource_pages({r.begin, r.end}, MADV_RANDOM);
+        advise_resource_pages({r.begin, r.end}, MADV_DONTNEED);
+    }
+}
 
 std::span<const std::uint8_t> find_resource(std::string_view type, std::string_view name)
 {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -231,6 +232,49 @@ TEST(ContentResources, DecodedPicturesGiveTheirPagesBackAndReadTheSame)
     (void)gui::Bitmap::from_dib(gui::find_resource("bitmap", "title"));
     EXPECT_EQ(writable, copy);
     gui::set_resources(content::builtin_resources());
+}
+
+// The flags the system keeps for the mapping that holds an address, from /proc/self/smaps.
+std::string mapping_flags(const void* address)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long begin = 0, end = 0;
+        char dash = 0;
+        if (std::sscanf(line.c_str(), "%lx%c%lx", &begin, &dash, &end) == 3 && dash == '-')
+            inside = begin <= at && at < end;
+        else if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line;
+    }
+    return "";
+}
+
+// The system may bring in many pages of the program file at one touch of any of them, so that
+// reading a script could bring back a picture beside it, decoded and given back long before.
+// Handing the table over gives back the resource pages already in memory and asks the system to
+// bring each in only when it is touched.
+TEST(ContentResources, ResourcePagesComeInOnlyWhenTouched)
+{
+    const auto& table = content::builtin_resources();
+    const gui::Resource* nuga = nullptr;
+    std::uint32_t sum = 0;
+    for (const gui::Resource& r : table) {
+        if (std::string_view(r.name) == "NUGA")
+            nuga = &r;
+    }
+    ASSERT_NE(nuga, nullptr);
+    const std::span<const std::uint8_t> bytes(nuga->begin, nuga->end);
+    for (std::uint8_t b : bytes)
+        sum += b;
+    EXPECT_NE(sum, 0u);
+    ASSERT_GT(pages_present(bytes), 100u);
+
+    gui::set_resources(table);
+    EXPECT_EQ(pages_present(bytes), 0u);
+    const std::string flags = mapping_flags(bytes.data() + bytes.size() / 2);
+    EXPECT_NE(flags.find(" rr"), std::string::npos) << flags;
 }
 
 }  // namespace
