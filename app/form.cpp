@@ -5,7 +5,7 @@
 #include "gui/text.h"
 
 void TForm1::FormCreate() {
-    Backimg.set_picture(gui::Bitmap::from_dib(gui::find_resource("BITMAP", "title")));
+    Backimg.load_dib(gui::find_resource("BITMAP", "title"));
     // The window is built with a fixed size and no maximise button, which is what the shortened
     // system menu (no Size, no Maximize) amounts to here.
     mesbusy = 0;
@@ -70,7 +70,7 @@ void TForm1::mesmodeoff() {
     mesline = 0;
     Pagecursor.hide();
     if (story == 99) {
-        Backimg.set_picture(gui::Bitmap::from_dib(gui::find_resource("BITMAP", "nuga")));
+        Backimg.load_dib(gui::find_resource("BITMAP", "nuga"));
         form.bring_to_front(Backimg);
         form.bring_to_front(Clicklabel);
         gamemode = "end";

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -146,12 +145,14 @@ void clamp_palette_indexes(SDL_Surface* surface)
 // The checks have made sure that every row is there.
 // With `release`, the rows of a resource already read are given back to the system as the
 // reading goes on, so that a picture shipped in the program never sits in memory twice.
-SDL_Surface* read_plain_24(const std::uint8_t* pixels, const Layout& layout, bool release = false)
+// With `into`, a surface of the picture's size, the rows go there instead of a new surface.
+SDL_Surface* read_plain_24(const std::uint8_t* pixels, const Layout& layout, bool release = false,
+                           SDL_Surface* into = nullptr)
 {
     const int width = static_cast<int>(layout.width);
     const int rows = static_cast<int>(layout.height < 0 ? -layout.height : layout.height);
     const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, rows, 32, SDL_PIXELFORMAT_XRGB8888);
+    SDL_Surface* surface = into ? into : SDL_CreateRGBSurfaceWithFormat(0, width, rows, 32, SDL_PIXELFORMAT_XRGB8888);
     if (!surface)
         throw Error(SDL_GetError());
     for (int y = 0; y < rows; ++y) {
@@ -198,7 +199,7 @@ Bitmap Bitmap::from_bmp_bytes(std::span<const std::uint8_t> bytes)
     return from_surface(converted, layout.bits == 1);
 }
 
-Bitmap Bitmap::from_dib(std::span<const std::uint8_t> bytes)
+Bitmap Bitmap::from_dib(std::span<const std::uint8_t> bytes, Bitmap* reuse)
 {
     // A resource lacks the file header; its pixel rows start just past the palette.
     Source source{bytes.data(), file_header_size + bytes.size(), 0};
@@ -209,7 +210,17 @@ Bitmap Bitmap::from_dib(std::span<const std::uint8_t> bytes)
         check_info(source, true);
         if (source.size > INT32_MAX)
             read_error();
-        Bitmap bitmap = from_surface(read_plain_24(source.at(source.pixel_offset), layout, true), false);
+        const std::int64_t rows = layout.height < 0 ? -layout.height : layout.height;
+        const bool into_reused = reuse && reuse->m_surface && reuse->m_surface.use_count() == 1 &&
+                                 reuse->width() == layout.width && reuse->height() == rows;
+        Bitmap bitmap;
+        if (into_reused) {
+            read_plain_24(source.at(source.pixel_offset), layout, true, reuse->surface());
+            bitmap = *reuse;
+            bitmap.m_monochrome = false;
+        } else {
+            bitmap = from_surface(read_plain_24(source.at(source.pixel_offset), layout, true), false);
+        }
         release_resource_pages(bytes);
         return bitmap;
     }
@@ -248,7 +259,7 @@ Bitmap Bitmap::from_bmp_file(const std::string& path)
 
 Bitmap Bitmap::load_file(const std::string& path)
 {
-    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string name = path.substr(path.rfind('/') + 1);
     const std::size_t dot = name.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
     const bool bmp = extension.size() == 3 && (extension[0] | 0x20) == 'b' && (extension[1] | 0x20) == 'm' &&

@@ -30,7 +30,11 @@ public:
     // The same, from bytes in memory.
     static Bitmap from_bmp_bytes(std::span<const std::uint8_t> bytes);
     // A device-independent bitmap resource: information header first, no file header.
-    static Bitmap from_dib(std::span<const std::uint8_t> bytes);
+    // With `reuse`: a picture of plain 24-bit rows, of the same size as the one `reuse` holds
+    // alone, is decoded into that picture's memory once every check has passed, and the two then
+    // share it. A picture replacing another of its size so never needs both in memory at once, and
+    // one that fails its checks leaves `reuse` untouched.
+    static Bitmap from_dib(std::span<const std::uint8_t> bytes, Bitmap* reuse = nullptr);
     // An icon image resource: a DIB of twice the icon's height (colour rows, then the mask).
     static Bitmap from_icon_dib(std::span<const std::uint8_t> bytes);
     // JPEG data; errors "JPEG エラー #%d" with the library's error number; warnings ignored.

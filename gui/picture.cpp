@@ -18,6 +18,13 @@ void Picture::set_picture(Bitmap picture)
     invalidate();
 }
 
+void Picture::load_dib(std::span<const std::uint8_t> bytes)
+{
+    // The key colour's view borrows the pixels about to be written over.
+    m_keyed = Bitmap();
+    set_picture(Bitmap::from_dib(bytes, &m_picture));
+}
+
 void Picture::set_transparent(bool transparent)
 {
     if (transparent == m_transparent)

@@ -14,6 +14,9 @@ public:
     // A load that throws leaves the previous picture in place, since the new one is assigned
     // only once decoded.
     void set_picture(Bitmap picture);
+    // A bitmap resource as the picture, decoded into the memory of the one it replaces where it
+    // can be (see Bitmap::from_dib); one that fails leaves the previous picture in place too.
+    void load_dib(std::span<const std::uint8_t> bytes);
     // Pixels of exactly the bottom-left pixel's colour (white for a one-bit picture) stay undrawn.
     void set_transparent(bool transparent);
     bool transparent() const { return m_transparent; }

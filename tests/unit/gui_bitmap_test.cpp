@@ -126,6 +126,49 @@ TEST(GuiBitmap, ReadsTwentyFourBitRowsBottomUp)
     EXPECT_EQ(t.key_color(), (Color{255, 0, 0}));
 }
 
+// A picture replacing one of its size is decoded into the memory of the old one, but only when
+// nothing else shares that memory and only once the new picture has passed every check.
+TEST(GuiBitmap, ADibOfTheSameSizeIsDecodedIntoThePictureItReplaces)
+{
+    Dib other = rgb24();
+    std::reverse(other.rows.begin(), other.rows.end());  // the same picture upside down
+    const Bytes next = other.bytes();
+    auto expect_next = [](const gui::Bitmap& b) {
+        EXPECT_EQ(b.pixel(0, 0), (Color{255, 255, 255}));
+        EXPECT_EQ(b.pixel(2, 1), (Color{0, 0, 255}));
+    };
+    auto expect_first = [](const gui::Bitmap& b) {
+        EXPECT_EQ(b.pixel(0, 0), (Color{255, 0, 0}));
+        EXPECT_EQ(b.pixel(2, 1), (Color{128, 128, 128}));
+    };
+
+    gui::Bitmap alone = gui::Bitmap::from_dib(rgb24().bytes());
+    SDL_Surface* memory = alone.surface();
+    const gui::Bitmap replaced = gui::Bitmap::from_dib(next, &alone);
+    EXPECT_EQ(replaced.surface(), memory);
+    expect_next(replaced);
+
+    gui::Bitmap shared = gui::Bitmap::from_dib(rgb24().bytes());
+    const gui::Bitmap copy = shared;
+    const gui::Bitmap beside = gui::Bitmap::from_dib(next, &shared);
+    EXPECT_NE(beside.surface(), copy.surface());
+    expect_next(beside);
+    expect_first(copy);
+
+    Dib one_pixel;
+    one_pixel.rows = {{1, 2, 3}};
+    gui::Bitmap smaller = gui::Bitmap::from_dib(one_pixel.bytes());
+    const gui::Bitmap resized = gui::Bitmap::from_dib(next, &smaller);
+    EXPECT_EQ(resized.width(), 3);
+    EXPECT_EQ(smaller.width(), 1);
+
+    gui::Bitmap kept = gui::Bitmap::from_dib(rgb24().bytes());
+    Bytes short_rows = next;
+    short_rows.resize(short_rows.size() - 1);
+    EXPECT_EQ(message_of([&] { gui::Bitmap::from_dib(short_rows, &kept); }), read_error);
+    expect_first(kept);
+}
+
 TEST(GuiBitmap, ReadsPaletteBitmaps)
 {
     Dib d;
@@ -314,6 +357,7 @@ TEST_F(GuiBitmapFile, ReportsFilesItCannotUse)
     const Case cases[] = {
         {"files/missing.bmp", cannot_open("files/missing.bmp", "No such file or directory")},
         {"files/../files/missing.bmp", cannot_open("files/missing.bmp", "No such file or directory")},
+        {"./files//./missing.bmp", cannot_open("files/missing.bmp", "No such file or directory")},
         {"files/folder.bmp", cannot_open("files/folder.bmp", "Is a directory")},
         {"files/ch003.bmp", read_error},
         {"files/picture.png", gui::sjis("拡張子 .png の画像形式は処理できません")},
