@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 #include <iconv.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -214,6 +215,24 @@ bool any_japanese(FontFile& out)
     return true;
 }
 
+// fontconfig's configuration and font lists, loaded for one lookup and released after it: a face
+// is looked up once, and they would otherwise keep the better part of a megabyte for good.
+class FontconfigSession {
+public:
+    FontconfigSession()
+    {
+        if (!FcInit())
+            throw Error(sjis("フォントの設定を読み込めません"));
+    }
+    ~FontconfigSession()
+    {
+        FcFini();
+        malloc_trim(0);
+    }
+    FontconfigSession(const FontconfigSession&) = delete;
+    FontconfigSession& operator=(const FontconfigSession&) = delete;
+};
+
 }  // namespace
 
 std::shared_ptr<Font> Font::open(const std::vector<std::string>& families, int pixel_height)
@@ -244,8 +263,7 @@ _TTF_Font* Font::ttf() const
         return m_font;
     if (!TTF_WasInit() && TTF_Init() != 0)
         throw Error(TTF_GetError());
-    if (!FcInit())
-        throw Error(sjis("フォントの設定を読み込めません"));
+    const FontconfigSession session;
     FontFile found;
     bool ok = false;
     for (const std::string& family : m_families) {
