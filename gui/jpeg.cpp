@@ -1,8 +1,10 @@
 // JPEG data decoded with libjpeg (API 62) from memory into a picture.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <csetjmp>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // jpeglib.h needs FILE and size_t declared before it.
@@ -17,6 +19,50 @@
 namespace gui {
 
 namespace {
+
+// The library, loaded for each picture and unloaded after it. The game decodes one JPEG picture,
+// the background, once as play starts; linked in for good, the library's code and tables would
+// stay in memory for the rest of the game, half a megabyte that is never used again.
+class Library {
+public:
+    Library() : m_handle(dlopen("libjpeg.so.62", RTLD_NOW | RTLD_LOCAL))
+    {
+        if (!m_handle)
+            throw Error(dlerror());
+        bind(std_error, "jpeg_std_error");
+        bind(create_decompress, "jpeg_CreateDecompress");
+        bind(mem_src, "jpeg_mem_src");
+        bind(read_header, "jpeg_read_header");
+        bind(start_decompress, "jpeg_start_decompress");
+        bind(read_scanlines, "jpeg_read_scanlines");
+        bind(finish_decompress, "jpeg_finish_decompress");
+        bind(destroy_decompress, "jpeg_destroy_decompress");
+    }
+
+    decltype(&jpeg_std_error) std_error = nullptr;
+    decltype(&jpeg_CreateDecompress) create_decompress = nullptr;
+    decltype(&jpeg_mem_src) mem_src = nullptr;
+    decltype(&jpeg_read_header) read_header = nullptr;
+    decltype(&jpeg_start_decompress) start_decompress = nullptr;
+    decltype(&jpeg_read_scanlines) read_scanlines = nullptr;
+    decltype(&jpeg_finish_decompress) finish_decompress = nullptr;
+    decltype(&jpeg_destroy_decompress) destroy_decompress = nullptr;
+
+private:
+    struct Closer {
+        void operator()(void* handle) const { dlclose(handle); }
+    };
+
+    template <typename Function>
+    void bind(Function& function, const char* name)
+    {
+        function = reinterpret_cast<Function>(dlsym(m_handle.get(), name));
+        if (!function)
+            throw Error(dlerror());
+    }
+
+    std::unique_ptr<void, Closer> m_handle;
+};
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -40,21 +86,21 @@ struct Decoded {
 // Plain C style on purpose: longjmp may leave this function from inside the library, so nothing
 // here may have a destructor. The surface is created after the header is read and freed by the
 // caller's side on failure.
-void decode(const std::uint8_t* data, unsigned long size, Decoded* out)
+void decode(const Library& jpeg, const std::uint8_t* data, unsigned long size, Decoded* out)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
-    cinfo.err = jpeg_std_error(&errors.base);
+    cinfo.err = jpeg.std_error(&errors.base);
     errors.base.error_exit = error_exit;
     errors.base.emit_message = emit_message;
     if (setjmp(errors.jump)) {
         out->error = errors.base.msg_code;
-        jpeg_destroy_decompress(&cinfo);
+        jpeg.destroy_decompress(&cinfo);
         return;
     }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data, size);
-    jpeg_read_header(&cinfo, TRUE);
+    jpeg.create_decompress(&cinfo, JPEG_LIB_VERSION, sizeof cinfo);
+    jpeg.mem_src(&cinfo, data, size);
+    jpeg.read_header(&cinfo, TRUE);
     // jpeg_read_header resets these, so they are set after it.
     cinfo.do_block_smoothing = TRUE;
     cinfo.dct_method = JDCT_ISLOW;
@@ -63,37 +109,38 @@ void decode(const std::uint8_t* data, unsigned long size, Decoded* out)
     cinfo.scale_denom = 1;
     if (static_cast<std::int64_t>(cinfo.image_width) * cinfo.image_height > Bitmap::max_pixels)
         ERREXIT1(&cinfo, JERR_IMAGE_TOO_BIG, static_cast<unsigned>(Bitmap::max_pixels));
-    jpeg_start_decompress(&cinfo);
+    jpeg.start_decompress(&cinfo);
 
     out->surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(cinfo.output_width),
                                                   static_cast<int>(cinfo.output_height), 32,
                                                   SDL_PIXELFORMAT_XRGB8888);
     if (!out->surface) {
         out->no_memory = true;
-        jpeg_destroy_decompress(&cinfo);
+        jpeg.destroy_decompress(&cinfo);
         return;
     }
     JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                 cinfo.output_width * 3, 1);
     while (cinfo.output_scanline < cinfo.output_height) {
         const JDIMENSION y = cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, row, 1);
+        jpeg.read_scanlines(&cinfo, row, 1);
         auto* target = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->surface->pixels) +
                                                         static_cast<std::ptrdiff_t>(y) * out->surface->pitch);
         const JSAMPLE* rgb = row[0];
         for (JDIMENSION x = 0; x < cinfo.output_width; ++x, rgb += 3)
             target[x] = std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
     }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    jpeg.finish_decompress(&cinfo);
+    jpeg.destroy_decompress(&cinfo);
 }
 
 }  // namespace
 
 Bitmap Bitmap::from_jpeg(std::span<const std::uint8_t> bytes)
 {
+    const Library jpeg;
     Decoded decoded;
-    decode(bytes.data(), static_cast<unsigned long>(bytes.size()), &decoded);
+    decode(jpeg, bytes.data(), static_cast<unsigned long>(bytes.size()), &decoded);
     if (decoded.error != 0) {
         if (decoded.surface)
             SDL_FreeSurface(decoded.surface);

@@ -407,6 +407,12 @@ TEST(GuiJpeg, DecodesAtFullScale)
     const gui::Bitmap cut = gui::Bitmap::from_jpeg(Bytes(data.begin(), scan + 16));
     EXPECT_EQ(cut.width(), 16);
     EXPECT_EQ(cut.height(), 8);
+
+    // The library is in memory only while it decodes, after a failure as after a picture.
+    (void)message_of([] { gui::Bitmap::from_jpeg(Bytes{0xFF, 0xD8}); });
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        EXPECT_EQ(line.find("libjpeg"), std::string::npos) << line;
 }
 
 TEST(GuiJpeg, ReportsTheLibraryErrorNumber)
