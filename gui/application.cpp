@@ -10,6 +10,7 @@
 
 #include "gui/error.h"
 #include "gui/window.h"
+#include "gui/x11.h"
 
 namespace gui {
 
@@ -32,6 +33,9 @@ void Application::initialize()
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A click on an inactive window both activates it and acts, as the game expects.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Before SDL_Init: SDL passes X errors on to the handler it finds there, and puts that one back
+    // before it closes its connections at SDL_Quit, when a late error is still reported.
+    drop_events_sent_to_closed_windows();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw Error(SDL_GetError());
     if (!TTF_WasInit() && TTF_Init() != 0)

@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <iconv.h>
@@ -29,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "gui/application.h"
 #include "tests/support/bmp.h"
 
 namespace fs = std::filesystem;
@@ -793,6 +795,48 @@ TEST_F(EndToEnd, CloseRequestDuringARevealEndsTheGameWithoutABox) {
     ASSERT_TRUE(status) << "the game did not end after the close request";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
     EXPECT_TRUE(others.empty()) << "a box appeared on closing";
+}
+
+// The toolkit's X error handler, in the test's own process on its own server: a message sent to a
+// window already closed is dropped (SDL's wake-up message can meet the farewell box just closed);
+// any other error still reaches the handler that was there before.
+int g_errors_by_request[256];
+int count_x_error(Display*, XErrorEvent* error) {
+    ++g_errors_by_request[error->request_code];
+    return 0;
+}
+
+TEST(X11Errors, AMessageToAClosedWindowIsDroppedAndOtherErrorsGoOn) {
+    XServer x;
+    ASSERT_NE(x.display(), nullptr) << "no Xvfb";
+    XSetErrorHandler(count_x_error);
+    setenv("DISPLAY", x.name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    auto& app = gui::Application::instance();
+    app.initialize();
+
+    Display* d = x.display();
+    const Window gone = XCreateSimpleWindow(d, x.root(), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(d, gone);
+    auto send_to_gone = [&] {
+        XEvent message{};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = gone;
+        message.xclient.format = 32;
+        XSendEvent(d, gone, False, NoEventMask, &message);
+    };
+    send_to_gone();
+    XMapWindow(d, gone);
+    XSync(d, False);
+    EXPECT_EQ(g_errors_by_request[X_SendEvent], 0);
+    EXPECT_EQ(g_errors_by_request[X_MapWindow], 1);
+
+    // SDL_Quit puts back the handler it found, and SDL's own wake-up error may only be reported
+    // then, as it closes its connections: the message is still dropped after it.
+    app.shutdown();
+    send_to_gone();
+    XSync(d, False);
+    EXPECT_EQ(g_errors_by_request[X_SendEvent], 0);
 }
 
 }  // namespace
