@@ -131,8 +131,10 @@ std::string format_message(std::string_view sjis_template, std::string_view arg)
 #endif
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig loses a few bytes of its own while it parses the system's configuration files at
-// FcInit; every program that draws text would report them, so the leak checker is told once here.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// FcInit, and on X11 libdbus keeps the read buffer of the D-Bus connection SDL opens at start-up
+// until the process ends. Every program that draws text or opens a window would report them, so
+// the leak checker is told once here.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 #endif
 
 namespace {

@@ -558,15 +558,8 @@ protected:
 
     // Starts the game and waits for its window; a dummy video driver would show no window at all.
     void launch() {
-        // On X11, SDL's start-up opens a D-Bus connection that lives until the process ends, and
-        // libdbus's read buffer then shows as a leak to a sanitized build's leak checker.
-        const fs::path suppressions = m_dir / "lsan.supp";
-        std::ofstream(suppressions) << "leak:libdbus-1.so\n";
-        const char* lsan = std::getenv("LSAN_OPTIONS");
         m_game = Child::start({NUGAROLL_BINARY}, m_dir, m_dir / "game.log",
-                              {"DISPLAY=" + m_x->name(), "SDL_VIDEODRIVER=x11",
-                               "LSAN_OPTIONS=" + std::string(lsan ? lsan : "") + (lsan ? ":" : "") +
-                                   "suppressions=" + suppressions.string()});
+                              {"DISPLAY=" + m_x->name(), "SDL_VIDEODRIVER=x11"});
         const auto end = Clock::now() + patience;
         while (Clock::now() < end && m_game.running()) {
             for (const auto& w : m_x->windows_of(m_game.pid()))
