@@ -1,4 +1,6 @@
 // The JPEG decoder on arbitrary bytes: a picture of the size the header gives, or "JPEG エラー #n".
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -9,6 +11,10 @@
 #include "gui/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The game loads the library for each picture and unloads it after; held open here, each run
+    // goes to decoding rather than to loading it again.
+    static void* const library = dlopen("libjpeg.so.62", RTLD_NOW | RTLD_LOCAL);
+    if (!library) std::abort();
     static const std::string prefix = gui::sjis("JPEG エラー #");
     try {
         const gui::Bitmap b = gui::Bitmap::from_jpeg(std::span<const std::uint8_t>(data, size));
