@@ -218,7 +218,7 @@ bool any_japanese(FontFile& out)
 }
 
 // fontconfig's configuration and font lists, loaded for one lookup and released after it: a face
-// is looked up once, and they would otherwise keep the better part of a megabyte for good.
+// is looked up once, and they would otherwise keep a few hundred kilobytes for good.
 class FontconfigSession {
 public:
     FontconfigSession()
