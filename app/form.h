@@ -20,17 +20,17 @@ public:
     TForm1& operator=(const TForm1&) = delete;
 
     // Game state, in the order the game declares it.
-    std::int32_t mesline = 0;       // last script line read, from 1; 0 = the next advance reads line 1
-    std::int32_t story = 0;         // story stage: 0 before the call, 1 she is there, 99 goodbye
-    std::int32_t place = 0;         // set by scripts, read by nothing
-    std::int32_t mesbusy = 0;       // 1 while an advance runs
-    std::string storyname;          // the script to load next
-    std::string gamemode;           // "title", "main", "mes" or "end"
-    std::string selectmode;         // "sentaku" while choices are on offer, else empty
-    bool storyloaded = false;       // whether the line buffer has ever held a script
-    std::array<std::int32_t, 5> comid{};     // comid[1..4]; [0] unused so numbers match the slots
-    std::array<std::string, 5> comtext{};    // comtext[1..4]
-    std::array<std::int32_t, 51> flag{};     // flag[1..50]; [0] unused so numbers match scripts
+    std::int32_t mesline = 0;              // last script line read, from 1; 0 = the next advance reads line 1
+    std::int32_t story = 0;                // story stage: 0 before the call, 1 she is there, 99 goodbye
+    std::int32_t place = 0;                // set by scripts, read by nothing
+    std::int32_t mesbusy = 0;              // 1 while an advance runs
+    std::string storyname;                 // the script to load next
+    std::string gamemode;                  // "title", "main", "mes" or "end"
+    std::string selectmode;                // "sentaku" while choices are on offer, else empty
+    bool storyloaded = false;              // whether the line buffer has ever held a script
+    std::array<std::int32_t, 5> comid{};   // comid[1..4]; [0] unused so numbers match the slots
+    std::array<std::string, 5> comtext{};  // comtext[1..4]
+    std::array<std::int32_t, 51> flag{};   // flag[1..50]; [0] unused so numbers match scripts
 
     // The window and its controls, bottom to top at creation.
     gui::Window form;

@@ -19,17 +19,9 @@ constexpr gui::Color white{0xFF, 0xFF, 0xFF};
 
 // The page cursor: "click!" in white pixel letters on the panel colour.
 constexpr std::array<const char*, 11> page_cursor_rows = {
-    "................#....##",
-    "......#.........#....##",
-    "......#..#......#....##",
-    "..##..#.....###.#.##.##",
-    ".#..#.#.....#.#.###..#.",
-    "#.....#..#..#...##...#.",
-    "#.....#..#..#...#.#..#.",
-    "#.....#..#..###.#.#....",
-    ".###..#.........#......",
-    "....................##.",
-    "....................##.",
+    "................#....##", "......#.........#....##", "......#..#......#....##", "..##..#.....###.#.##.##",
+    ".#..#.#.....#.#.###..#.", "#.....#..#..#...##...#.", "#.....#..#..#...#.#..#.", "#.....#..#..###.#.#....",
+    ".###..#.........#......", "....................##.", "....................##.",
 };
 
 gui::Bitmap page_cursor_picture() {
@@ -46,9 +38,7 @@ gui::Bitmap page_cursor_picture() {
 }
 
 // The text face: a proportional Japanese Gothic at 13 pixels.
-std::shared_ptr<gui::Font> text_font() {
-    return gui::Font::open({"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"}, 13);
-}
+std::shared_ptr<gui::Font> text_font() { return gui::Font::open({"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"}, 13); }
 
 // The base points of the four spots of the message window.
 struct Spot {
@@ -59,18 +49,11 @@ constexpr std::array<Spot, 4> message_spots = {{{12, 293}, {20, 160}, {17, 59}, 
 }  // namespace
 
 TForm1::TForm1()
-    : form(gui::sjis("NUGAROLL GIRL"), 600, 420),
-      Backimg("Backimg", {0, 0, 600, 420}),
-      Clicklabel("Clicklabel", {0, 0, 600, 420}),
-      Select_label("Select_label", {352, 330, 114, 25}),
-      Chara("Chara", {210, 66, 185, 306}),
-      Com1("Com1", {456, 248, 114, 27}),
-      Com2("Com2", {456, 281, 114, 27}),
-      Com3("Com3", {456, 314, 114, 27}),
-      Com4("Com4", {456, 347, 114, 27}),
-      window("window", {24, 293, 240, 86}),
-      Meswin("Meswin", {40, 305, 220, 50}),
-      Pagecursor("Pagecursor", {224, 361, 23, 11}) {
+    : form(gui::sjis("NUGAROLL GIRL"), 600, 420), Backimg("Backimg", {0, 0, 600, 420}),
+      Clicklabel("Clicklabel", {0, 0, 600, 420}), Select_label("Select_label", {352, 330, 114, 25}),
+      Chara("Chara", {210, 66, 185, 306}), Com1("Com1", {456, 248, 114, 27}), Com2("Com2", {456, 281, 114, 27}),
+      Com3("Com3", {456, 314, 114, 27}), Com4("Com4", {456, 347, 114, 27}), window("window", {24, 293, 240, 86}),
+      Meswin("Meswin", {40, 305, 220, 50}), Pagecursor("Pagecursor", {224, 361, 23, 11}) {
     Form1 = this;
     build_layout();
     gui::Application::instance().guard([this] { FormCreate(); });
@@ -82,7 +65,7 @@ TForm1::~TForm1() {
 
 void TForm1::build_layout() {
     for (gui::Control* c : std::initializer_list<gui::Control*>{&Backimg, &Clicklabel, &Select_label, &Chara, &Com1,
-                                                                 &Com2, &Com3, &Com4, &window, &Meswin, &Pagecursor})
+                                                                &Com2, &Com3, &Com4, &window, &Meswin, &Pagecursor})
         form.add(*c);
 
     form.on_key_press = [this](char& key) { FormKeyPress(key); };
@@ -125,10 +108,10 @@ void TForm1::build_layout() {
 
 gui::Label& TForm1::com(std::int32_t slot) {
     switch (slot) {
-        case 1: return Com1;
-        case 2: return Com2;
-        case 3: return Com3;
-        default: return Com4;
+    case 1: return Com1;
+    case 2: return Com2;
+    case 3: return Com3;
+    default: return Com4;
     }
 }
 
@@ -142,10 +125,6 @@ void TForm1::setmeswin() {
     Pagecursor.move_to(spot.left + dx + 199, spot.top + dy + 58);
 }
 
-void TForm1::ComMouseMove(gui::Control& Sender, int, int) {
-    static_cast<gui::Label&>(Sender).set_color(hover_colour);
-}
+void TForm1::ComMouseMove(gui::Control& Sender, int, int) { static_cast<gui::Label&>(Sender).set_color(hover_colour); }
 
-void TForm1::ComMouseLeave(gui::Control& Sender) {
-    static_cast<gui::Label&>(Sender).set_color(panel_colour);
-}
+void TForm1::ComMouseLeave(gui::Control& Sender) { static_cast<gui::Label&>(Sender).set_color(panel_colour); }

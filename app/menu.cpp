@@ -19,13 +19,9 @@ struct MenuEntry {
 constexpr std::array<MenuEntry, 4> stage1_menu = {{{"はなす", 2}, {"よぶ", 3}, {"さわる", 4}, {"さよなら", 9}}};
 
 // An ideographic space, the slot's digit, a colon and a space: five bytes before the words.
-std::string slot_prefix(std::int32_t slot) {
-    return gui::sjis("　") + static_cast<char>('0' + slot) + ": ";
-}
+std::string slot_prefix(std::int32_t slot) { return gui::sjis("　") + static_cast<char>('0' + slot) + ": "; }
 
-std::string numbered(std::string_view stem, std::int32_t number) {
-    return std::string(stem) + std::to_string(number);
-}
+std::string numbered(std::string_view stem, std::int32_t number) { return std::string(stem) + std::to_string(number); }
 
 }  // namespace
 
@@ -86,27 +82,22 @@ void TForm1::commanddecide(std::int32_t slot) {
 void TForm1::maincommandclick(std::int32_t action) {
     gui::randomize();
     switch (action) {
-        case 1:
-            storyname = numbered("call", gui::random(3) + 1);
-            break;
-        case 2:
-            flag[1] = 1;
-            storyname = numbered("talk", gui::random(10) + 1);
-            break;
-        case 3:
-            flag[1] = 1;
-            storyname = numbered("name", gui::random(5) + 1);
-            break;
-        case 4:
-            flag[1] = 1;
-            flag[3] = script::wrap_add(flag[3], 1);
-            storyname = numbered("touch", gui::random(flag[3] > 10 ? 5 : 4) + 1);
-            break;
-        case 9:
-            storyname = flag[1] == 0 ? "sugusayonara" : numbered("sayonara", gui::random(3) + 1);
-            break;
-        default:
-            break;
+    case 1: storyname = numbered("call", gui::random(3) + 1); break;
+    case 2:
+        flag[1] = 1;
+        storyname = numbered("talk", gui::random(10) + 1);
+        break;
+    case 3:
+        flag[1] = 1;
+        storyname = numbered("name", gui::random(5) + 1);
+        break;
+    case 4:
+        flag[1] = 1;
+        flag[3] = script::wrap_add(flag[3], 1);
+        storyname = numbered("touch", gui::random(flag[3] > 10 ? 5 : 4) + 1);
+        break;
+    case 9: storyname = flag[1] == 0 ? "sugusayonara" : numbered("sayonara", gui::random(3) + 1); break;
+    default: break;
     }
     messagestart();
 }

@@ -16,32 +16,27 @@
 namespace {
 
 // Read with stdio: the streams library would add its own code to the memory being measured.
-std::string peak_resident()
-{
+std::string peak_resident() {
     std::string found = "VmHWM: unknown";
     char line[256];
     if (FILE* status = std::fopen("/proc/self/status", "r")) {
         while (std::fgets(line, sizeof line, status))
-            if (std::strncmp(line, "VmHWM:", 6) == 0)
-                found.assign(line, std::strcspn(line, "\n"));
+            if (std::strncmp(line, "VmHWM:", 6) == 0) found.assign(line, std::strcspn(line, "\n"));
         std::fclose(status);
     }
     return found;
 }
 
 // Every built-in script, at the stage it is played at, answering its choices in turn.
-int play_all(TForm1& form)
-{
+int play_all(TForm1& form) {
     auto& app = gui::Application::instance();
     int played = 0;
     form.gamestart();
     app.processmessages();
     for (const gui::Resource& r : content::builtin_resources()) {
-        if (std::string_view(r.type) != "TEXT")
-            continue;
+        if (std::string_view(r.type) != "TEXT") continue;
         std::string name = r.name;
-        for (char& c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         for (std::int32_t flag2 : {-1, 0, 1, 3}) {
             form.story = name.rfind("call", 0) == 0 ? 0 : 1;
             form.flag[1] = name == "sugusayonara" ? 0 : 1;
@@ -63,8 +58,7 @@ int play_all(TForm1& form)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::string_view mode = argc > 1 ? argv[1] : "";
     if (mode != "frame" && mode != "play") {
         std::fprintf(stderr, "usage: game_probe frame|play\n");
@@ -92,7 +86,6 @@ int main(int argc, char** argv)
     form.form.repaint();
     const int played = play_all(form);
     std::printf("played %d\n%s\n", played, peak_resident().c_str());
-    if (!errors.empty())
-        std::printf("errors: %s", gui::to_utf8(errors).c_str());
+    if (!errors.empty()) std::printf("errors: %s", gui::to_utf8(errors).c_str());
     return 0;
 }

@@ -20,10 +20,9 @@ namespace {
 
 constexpr int reveal_pause_ms = 6;
 
-// A three-row line of the dialogue as the scripts write it (about 60 bytes of text): a picture, 「 in the first row, so the
-// later rows are indented; rows 4 to 8 then take one step each for their indentation.
-std::string three_row_line()
-{
+// A three-row line of the dialogue as the scripts write it (about 60 bytes of text): a picture, 「 in the first row, so
+// the later rows are indented; rows 4 to 8 then take one step each for their indentation.
+std::string three_row_line() {
     return gui::sjis("ch001「わあっ、ほんとに？kg0ヌガロールはね、kg0いちばん好きなの！」");
 }
 
@@ -31,13 +30,13 @@ std::string three_row_line()
 // dropped into text/.
 class Stage {
 public:
-    Stage()
-    {
+    Stage() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         m_dir = std::filesystem::temp_directory_path() / ("nugaroll-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_dir / "text");
         std::filesystem::create_directories(m_dir / "files");
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(NUGAROLL_SOURCE_DIR) / "files"))
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::path(NUGAROLL_SOURCE_DIR) / "files"))
             std::filesystem::copy_file(entry.path(), m_dir / "files" / entry.path().filename(),
                                        std::filesystem::copy_options::overwrite_existing);
         std::filesystem::current_path(m_dir);
@@ -58,16 +57,14 @@ public:
         form->mesmodeon();
         app.processmessages();
     }
-    ~Stage()
-    {
+    ~Stage() {
         gui::Application::instance().set_main_window(nullptr);
         form.reset();
         std::filesystem::remove_all(m_dir);
     }
 
     // Puts one line into the line buffer and plays it from the start.
-    void play_line(const std::string& line)
-    {
+    void play_line(const std::string& line) {
         form->Memo1.load(line);
         form->storyloaded = true;
         form->mesline = 0;
@@ -76,8 +73,7 @@ public:
         form->clickmes();
     }
 
-    void write_script(const std::string& name, const std::string& text)
-    {
+    void write_script(const std::string& name, const std::string& text) {
         std::ofstream(m_dir / "text" / (name + ".txt"), std::ios::binary) << text;
     }
 
@@ -90,8 +86,7 @@ private:
     std::string m_error;
 };
 
-Stage& stage()
-{
+Stage& stage() {
     static Stage s;
     return s;
 }
@@ -99,8 +94,7 @@ Stage& stage()
 void no_sleep(int) {}
 
 // The texts the reveal of a line sets on Meswin, one per step.
-std::vector<std::string> step_texts(const std::string& line)
-{
+std::vector<std::string> step_texts(const std::string& line) {
     auto& app = gui::Application::instance();
     std::vector<std::string> texts;
     app.sleeper = [&](int) { texts.push_back(stage().form->Meswin.caption()); };
@@ -111,8 +105,7 @@ std::vector<std::string> step_texts(const std::string& line)
 
 // One reveal step without its pause: the eight-row text set on Meswin, the pending events
 // handled, the window repainted into its back buffer and presented.
-void BM_RevealStep(benchmark::State& state)
-{
+void BM_RevealStep(benchmark::State& state) {
     auto& app = gui::Application::instance();
     const std::vector<std::string> texts = step_texts(three_row_line());
     TForm1& form = *stage().form;
@@ -128,27 +121,23 @@ BENCHMARK(BM_RevealStep);
 
 // A whole advance of the three-row line through clickmes with the pause taken out: its time
 // divided by its steps is a step as the interpreter makes it, the line's own work included.
-void BM_ClickmesLineNoSleep(benchmark::State& state)
-{
+void BM_ClickmesLineNoSleep(benchmark::State& state) {
     auto& app = gui::Application::instance();
     const std::string line = three_row_line();
     const double steps = static_cast<double>(step_texts(line).size());
     app.sleeper = no_sleep;
-    for (auto _ : state)
-        stage().play_line(line);
+    for (auto _ : state) stage().play_line(line);
     state.counters["steps"] = steps;
 }
 BENCHMARK(BM_ClickmesLineNoSleep);
 
 // The same advance with the game's own pause, start to finish.
-void BM_RevealLine(benchmark::State& state)
-{
+void BM_RevealLine(benchmark::State& state) {
     auto& app = gui::Application::instance();
     const std::string line = three_row_line();
     const double steps = static_cast<double>(step_texts(line).size());
     app.sleeper = nullptr;
-    for (auto _ : state)
-        stage().play_line(line);
+    for (auto _ : state) stage().play_line(line);
     app.sleeper = no_sleep;
     state.counters["steps"] = steps;
     state.counters["floor_ms"] = steps * reveal_pause_ms;
@@ -158,8 +147,7 @@ BENCHMARK(BM_RevealLine)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillis
 
 // A script start: the slots emptied, the message window placed, the script loaded, its page
 // headers scanned, and the first line shown (its reveal without the pauses).
-void start_script(benchmark::State& state, const std::string& name, std::int32_t story, std::int32_t flag2)
-{
+void start_script(benchmark::State& state, const std::string& name, std::int32_t story, std::int32_t flag2) {
     auto& app = gui::Application::instance();
     app.sleeper = no_sleep;
     TForm1& form = *stage().form;
@@ -171,13 +159,11 @@ void start_script(benchmark::State& state, const std::string& name, std::int32_t
         form.storyname = name;
         form.messagestart();
     }
-    if (!stage().error().empty())
-        state.SkipWithError(gui::to_utf8(stage().error()).c_str());
+    if (!stage().error().empty()) state.SkipWithError(gui::to_utf8(stage().error()).c_str());
 }
 
 // The largest built-in script.
-void BM_ScriptStartBuiltin(benchmark::State& state)
-{
+void BM_ScriptStartBuiltin(benchmark::State& state) {
     std::string largest;
     std::size_t size = 0;
     for (const gui::Resource& r : content::builtin_resources()) {
@@ -195,13 +181,11 @@ BENCHMARK(BM_ScriptStartBuiltin);
 
 // An override script at the line buffer's limit: the largest built-in script repeated, page
 // headers and all, up to exactly the limit.
-void BM_ScriptStartOverrideLimit(benchmark::State& state)
-{
+void BM_ScriptStartOverrideLimit(benchmark::State& state) {
     const auto data = gui::find_resource("TEXT", "talk1");
     const std::string unit = std::string(reinterpret_cast<const char*>(data.data()), data.size()) + "\r\n";
     std::string text;
-    while (text.size() + unit.size() <= LineBuffer::max_text)
-        text += unit;
+    while (text.size() + unit.size() <= LineBuffer::max_text) text += unit;
     text += "//";
     text.resize(LineBuffer::max_text, '-');
     stage().write_script("limit", text);

@@ -14,16 +14,13 @@
 
 namespace gui {
 
-Application& Application::instance()
-{
+Application& Application::instance() {
     static Application application;
     return application;
 }
 
-void Application::initialize()
-{
-    if (m_initialized)
-        return;
+void Application::initialize() {
+    if (m_initialized) return;
     // Pictures (a megabyte for a full-window one) get memory of their own from the system and give
     // it back when freed. By default the C library would start keeping blocks that size in its
     // heap after the first was freed, where a freed picture still takes up memory beside the next.
@@ -36,17 +33,13 @@ void Application::initialize()
     // Before SDL_Init: SDL passes X errors on to the handler it finds there, and puts that one back
     // before it closes its connections at SDL_Quit, when a late error is still reported.
     drop_events_sent_to_closed_windows();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        throw Error(SDL_GetError());
-    if (!TTF_WasInit() && TTF_Init() != 0)
-        throw Error(TTF_GetError());
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw Error(SDL_GetError());
+    if (!TTF_WasInit() && TTF_Init() != 0) throw Error(TTF_GetError());
     m_initialized = true;
 }
 
-void Application::shutdown()
-{
-    if (!m_initialized)
-        return;
+void Application::shutdown() {
+    if (!m_initialized) return;
     SDL_Quit();
     m_initialized = false;
 }
@@ -55,58 +48,46 @@ void Application::set_title(std::string title) { m_title = std::move(title); }
 
 void Application::set_main_window(Window* window) { m_main = window; }
 
-void Application::run()
-{
+void Application::run() {
     if (m_main && !m_terminated) {
         guard([this] { m_main->show(); });
-        if (m_main)
-            m_main->repaint();
+        if (m_main) m_main->repaint();
     }
     // The loop blocks in SDL_WaitEvent: nothing runs while nothing happens. After each event,
     // whatever else is pending is handled before one repaint.
     SDL_Event event;
     while (!m_terminated) {
-        if (!SDL_WaitEvent(&event))
-            continue;
+        if (!SDL_WaitEvent(&event)) continue;
         dispatch(event);
-        while (!m_terminated && SDL_PollEvent(&event))
-            dispatch(event);
-        if (!m_terminated && m_main && m_main->dirty())
-            guard([this] { m_main->update(); });
+        while (!m_terminated && SDL_PollEvent(&event)) dispatch(event);
+        if (!m_terminated && m_main && m_main->dirty()) guard([this] { m_main->update(); });
     }
 }
 
-void Application::processmessages()
-{
+void Application::processmessages() {
     SDL_Event event;
-    while (!m_terminated && SDL_PollEvent(&event))
-        dispatch(event);
-    if (m_main && m_main->shown() && m_main->dirty())
-        guard([this] { m_main->update(); });
+    while (!m_terminated && SDL_PollEvent(&event)) dispatch(event);
+    if (m_main && m_main->shown() && m_main->dirty()) guard([this] { m_main->update(); });
 }
 
-void Application::sleep(int ms)
-{
+void Application::sleep(int ms) {
     if (sleeper) {
         sleeper(ms);
         return;
     }
-    if (ms <= 0)
-        return;
+    if (ms <= 0) return;
     // A reveal pauses after every step. Each pause ends ms after the end of the one before, so
     // that neither the step's own work nor the system's oversleeping adds up over a line; after a
     // longer gap (or when a step ran late by more than a pause) the pace starts again from now.
     using Clock = std::chrono::steady_clock;
     const Clock::time_point now = Clock::now();
     const std::chrono::milliseconds length(ms);
-    if (m_pause_end + length < now)
-        m_pause_end = now;
+    if (m_pause_end + length < now) m_pause_end = now;
     m_pause_end += length;
     std::this_thread::sleep_until(m_pause_end);
 }
 
-void Application::guard(const std::function<void()>& handler)
-{
+void Application::guard(const std::function<void()>& handler) {
     // The message is copied out and shown after the catch block has ended, so the box's own
     // event loop does not run inside exception handling.
     std::string message;
@@ -119,16 +100,13 @@ void Application::guard(const std::function<void()>& handler)
     show_error(message);
 }
 
-bool Application::dispatch(const SDL_Event& event)
-{
+bool Application::dispatch(const SDL_Event& event) {
     if (event.type == SDL_QUIT) {
-        if (m_main)
-            guard([this] { m_main->close(); });
+        if (m_main) guard([this] { m_main->close(); });
         terminate();
         return true;
     }
-    if (!m_main)
-        return false;
+    if (!m_main) return false;
     std::uint32_t id = 0;
     switch (event.type) {
     case SDL_WINDOWEVENT: id = event.window.windowID; break;
@@ -140,8 +118,7 @@ bool Application::dispatch(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP: id = event.button.windowID; break;
     default: return false;
     }
-    if (id == 0 || id != m_main->sdl_id())
-        return false;
+    if (id == 0 || id != m_main->sdl_id()) return false;
     guard([&] { m_main->handle_event(event); });
     return true;
 }
@@ -150,16 +127,13 @@ void Application::show_error(const std::string& message) { present_box(BoxKind::
 
 void Application::message_box(const std::string& text) { present_box(BoxKind::message, text); }
 
-void Application::set_box_font(std::vector<std::string> families, int pixel_height)
-{
+void Application::set_box_font(std::vector<std::string> families, int pixel_height) {
     m_box_families = std::move(families);
     m_box_height = pixel_height;
 }
 
-std::string error_box_text(const std::string& message)
-{
-    if (message.empty())
-        return message;
+std::string error_box_text(const std::string& message) {
+    if (message.empty()) return message;
     // The last character, stepping over double-byte characters from the start; a double-byte
     // one always sorts above ".".
     bool last_double = false;
@@ -171,8 +145,7 @@ std::string error_box_text(const std::string& message)
         last = c;
         i += last_double ? 2 : 1;
     }
-    if (!last_double && last <= '.')
-        return message;
+    if (!last_double && last <= '.') return message;
     return message + ".";
 }
 

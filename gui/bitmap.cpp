@@ -23,21 +23,18 @@ constexpr std::size_t file_header_size = 14;
 [[noreturn]] void read_error() { throw Error(sjis("ストリームからの読み込みエラー")); }
 
 std::uint32_t le16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
-std::uint32_t le32(const std::uint8_t* p)
-{
+std::uint32_t le32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
-void put_le32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+void put_le32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // What the checks learn from the information header (which starts 14 bytes into the data).
 struct Layout {
     std::uint32_t header_size = 0;
     std::uint32_t bits = 0;
-    std::uint64_t palette_end = 0;  // offset just past the palette (or the bit-field masks)
+    std::uint64_t palette_end = 0;       // offset just past the palette (or the bit-field masks)
     std::int64_t width = 0, height = 0;  // a negative height: rows stored top-down
     std::uint32_t compression = 0;
 };
@@ -54,18 +51,14 @@ struct Source {
 
 // The checks SDL's reader leaves out or answers differently: the data is refused here with our
 // own messages before SDL sees it, so that a broken file never reaches its decoder.
-Layout check_info(const Source& data, bool check_pixels)
-{
-    if (data.size < file_header_size + 4)
-        read_error();
+Layout check_info(const Source& data, bool check_pixels) {
+    if (data.size < file_header_size + 4) read_error();
     const std::uint8_t* info = data.info;
     Layout layout;
     layout.header_size = le32(info);
     const std::uint32_t size = layout.header_size;
-    if (size != 12 && size != 40 && size != 52 && size != 56 && size != 108 && size != 124)
-        invalid_bitmap();
-    if (data.size < file_header_size + size)
-        read_error();
+    if (size != 12 && size != 40 && size != 52 && size != 56 && size != 108 && size != 124) invalid_bitmap();
+    if (data.size < file_header_size + size) read_error();
 
     std::int64_t width, height;
     std::uint32_t planes, compression = 0, colours_used = 0;
@@ -86,36 +79,28 @@ Layout check_info(const Source& data, bool check_pixels)
     layout.width = width;
     layout.height = height;
     layout.compression = compression;
-    if (width < 1 || width > 32768 || height == 0 || height < -32768 || height > 32768 || planes != 1)
-        invalid_bitmap();
-    if (width * (height < 0 ? -height : height) > Bitmap::max_pixels)
-        invalid_bitmap();
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        invalid_bitmap();
+    if (width < 1 || width > 32768 || height == 0 || height < -32768 || height > 32768 || planes != 1) invalid_bitmap();
+    if (width * (height < 0 ? -height : height) > Bitmap::max_pixels) invalid_bitmap();
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) invalid_bitmap();
     const bool compression_ok = compression == 0 || (compression == 1 && bits == 8) ||
-                                (compression == 2 && bits == 4) ||
-                                (compression == 3 && (bits == 16 || bits == 32));
-    if (!compression_ok || ((compression == 1 || compression == 2) && height < 0))
-        invalid_bitmap();
+                                (compression == 2 && bits == 4) || (compression == 3 && (bits == 16 || bits == 32));
+    if (!compression_ok || ((compression == 1 || compression == 2) && height < 0)) invalid_bitmap();
 
     layout.palette_end = file_header_size + size;
     if (bits <= 8) {
         // SDL reads as many entries as the header says, at most 256; none means all of them.
         std::uint64_t entries = colours_used ? colours_used : (1u << bits);
-        if (entries > 256)
-            entries = 1u << bits;
+        if (entries > 256) entries = 1u << bits;
         layout.palette_end += entries * (size == 12 ? 3 : 4);
     } else if (compression == 3 && size == 40) {
         layout.palette_end += 12;  // the three masks follow a plain information header
     }
-    if (layout.palette_end > data.size)
-        read_error();
+    if (layout.palette_end > data.size) read_error();
 
     if (check_pixels && compression != 1 && compression != 2) {
         const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
         const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
-        if (data.pixel_offset + stride * rows > data.size)
-            read_error();
+        if (data.pixel_offset + stride * rows > data.size) read_error();
     }
     return layout;
 }
@@ -127,16 +112,13 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 // SDL refuses out-of-palette indexes in plain data but lets them through in RLE data, where
 // the converter would read past its colour map; such pixels take the last entry.
-void clamp_palette_indexes(SDL_Surface* surface)
-{
+void clamp_palette_indexes(SDL_Surface* surface) {
     const SDL_Palette* palette = surface->format->palette;
-    if (!palette || surface->format->BitsPerPixel != 8 || palette->ncolors >= 256)
-        return;
+    if (!palette || surface->format->BitsPerPixel != 8 || palette->ncolors >= 256) return;
     const auto last = static_cast<std::uint8_t>(palette->ncolors - 1);
     for (int y = 0; y < surface->h; ++y) {
         auto* row = static_cast<std::uint8_t*>(surface->pixels) + std::ptrdiff_t{y} * surface->pitch;
-        for (int x = 0; x < surface->w; ++x)
-            row[x] = std::min(row[x], last);
+        for (int x = 0; x < surface->w; ++x) row[x] = std::min(row[x], last);
     }
 }
 
@@ -147,14 +129,12 @@ void clamp_palette_indexes(SDL_Surface* surface)
 // reading goes on, so that a picture shipped in the program never sits in memory twice.
 // With `into`, a surface of the picture's size, the rows go there instead of a new surface.
 SDL_Surface* read_plain_24(const std::uint8_t* pixels, const Layout& layout, bool release = false,
-                           SDL_Surface* into = nullptr)
-{
+                           SDL_Surface* into = nullptr) {
     const int width = static_cast<int>(layout.width);
     const int rows = static_cast<int>(layout.height < 0 ? -layout.height : layout.height);
     const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
     SDL_Surface* surface = into ? into : SDL_CreateRGBSurfaceWithFormat(0, width, rows, 32, SDL_PIXELFORMAT_XRGB8888);
-    if (!surface)
-        throw Error(SDL_GetError());
+    if (!surface) throw Error(SDL_GetError());
     for (int y = 0; y < rows; ++y) {
         const std::uint8_t* bgr = pixels + stride * static_cast<std::size_t>(layout.height > 0 ? rows - 1 - y : y);
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
@@ -174,33 +154,26 @@ SDL_Surface* read_plain_24(const std::uint8_t* pixels, const Layout& layout, boo
 
 }  // namespace
 
-Bitmap Bitmap::from_bmp_bytes(std::span<const std::uint8_t> bytes)
-{
-    if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
-        invalid_bitmap();
-    if (bytes.size() < file_header_size + 4)
-        read_error();
+Bitmap Bitmap::from_bmp_bytes(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') invalid_bitmap();
+    if (bytes.size() < file_header_size + 4) read_error();
     const Source source{bytes.data() + file_header_size, bytes.size(), le32(bytes.data() + 10)};
     const Layout layout = check_info(source, true);
-    if (bytes.size() > INT32_MAX)
-        read_error();
+    if (bytes.size() > INT32_MAX) read_error();
     if (layout.bits == 24 && layout.compression == 0)
         return from_surface(read_plain_24(bytes.data() + source.pixel_offset, layout), false);
 
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SurfacePtr loaded(rw ? SDL_LoadBMP_RW(rw, 1) : nullptr);
-    if (!loaded)
-        invalid_bitmap();
+    if (!loaded) invalid_bitmap();
     clamp_palette_indexes(loaded.get());
     SDL_SetSurfaceBlendMode(loaded.get(), SDL_BLENDMODE_NONE);
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_XRGB8888, 0);
-    if (!converted)
-        invalid_bitmap();
+    if (!converted) invalid_bitmap();
     return from_surface(converted, layout.bits == 1);
 }
 
-Bitmap Bitmap::from_dib(std::span<const std::uint8_t> bytes, Bitmap* reuse)
-{
+Bitmap Bitmap::from_dib(std::span<const std::uint8_t> bytes, Bitmap* reuse) {
     // A resource lacks the file header; its pixel rows start just past the palette.
     Source source{bytes.data(), file_header_size + bytes.size(), 0};
     const Layout layout = check_info(source, false);
@@ -208,8 +181,7 @@ Bitmap Bitmap::from_dib(std::span<const std::uint8_t> bytes, Bitmap* reuse)
     if (layout.bits == 24 && layout.compression == 0) {
         // Plain rows are read where they are (the pictures the game ships are large).
         check_info(source, true);
-        if (source.size > INT32_MAX)
-            read_error();
+        if (source.size > INT32_MAX) read_error();
         const std::int64_t rows = layout.height < 0 ? -layout.height : layout.height;
         const bool into_reused = reuse && reuse->m_surface && reuse->m_surface.use_count() == 1 &&
                                  reuse->width() == layout.width && reuse->height() == rows;
@@ -234,21 +206,17 @@ Bitmap Bitmap::from_dib(std::span<const std::uint8_t> bytes, Bitmap* reuse)
     return from_bmp_bytes(file);
 }
 
-Bitmap Bitmap::from_icon_dib(std::span<const std::uint8_t> bytes)
-{
+Bitmap Bitmap::from_icon_dib(std::span<const std::uint8_t> bytes) {
     // The height counts the colour rows and the mask rows below them; the mask is not wanted.
-    if (bytes.size() < 40)
-        read_error();
-    if (le32(bytes.data()) < 40)
-        invalid_bitmap();
+    if (bytes.size() < 40) read_error();
+    if (le32(bytes.data()) < 40) invalid_bitmap();
     std::vector<std::uint8_t> dib(bytes.begin(), bytes.end());
     const auto height = static_cast<std::int32_t>(le32(&dib[8]));
     put_le32(&dib[8], static_cast<std::uint32_t>(height / 2));
     return from_dib(dib);
 }
 
-Bitmap Bitmap::from_bmp_file(const std::string& path)
-{
+Bitmap Bitmap::from_bmp_file(const std::string& path) {
     // No bitmap the reader accepts needs more than its headers, a full palette and 32 bits for
     // each of max_pixels pixels; a larger file is read only that far, so that whatever lies in
     // files/ cannot make the game take all the memory.
@@ -257,23 +225,19 @@ Bitmap Bitmap::from_bmp_file(const std::string& path)
     return from_bmp_bytes({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
 }
 
-Bitmap Bitmap::load_file(const std::string& path)
-{
+Bitmap Bitmap::load_file(const std::string& path) {
     const std::string name = path.substr(path.rfind('/') + 1);
     const std::size_t dot = name.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
     const bool bmp = extension.size() == 3 && (extension[0] | 0x20) == 'b' && (extension[1] | 0x20) == 'm' &&
                      (extension[2] | 0x20) == 'p';
-    if (!bmp)
-        throw Error(format_message(sjis("拡張子 .%s の画像形式は処理できません"), extension));
+    if (!bmp) throw Error(format_message(sjis("拡張子 .%s の画像形式は処理できません"), extension));
     return from_bmp_file(path);
 }
 
-Bitmap Bitmap::from_rgb(int width, int height, const std::uint8_t* rgb)
-{
+Bitmap Bitmap::from_rgb(int width, int height, const std::uint8_t* rgb) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
-    if (!surface)
-        throw Error(SDL_GetError());
+    if (!surface) throw Error(SDL_GetError());
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
                                                      std::ptrdiff_t{y} * surface->pitch);
@@ -283,8 +247,7 @@ Bitmap Bitmap::from_rgb(int width, int height, const std::uint8_t* rgb)
     return from_surface(surface, false);
 }
 
-Bitmap Bitmap::from_surface(SDL_Surface* surface, bool monochrome)
-{
+Bitmap Bitmap::from_surface(SDL_Surface* surface, bool monochrome) {
     Bitmap bitmap;
     bitmap.m_surface.reset(surface, SDL_FreeSurface);
     bitmap.m_monochrome = monochrome;
@@ -294,10 +257,8 @@ Bitmap Bitmap::from_surface(SDL_Surface* surface, bool monochrome)
 int Bitmap::width() const { return m_surface ? m_surface->w : 0; }
 int Bitmap::height() const { return m_surface ? m_surface->h : 0; }
 
-Color Bitmap::pixel(int x, int y) const
-{
-    if (!m_surface || x < 0 || y < 0 || x >= m_surface->w || y >= m_surface->h)
-        return {};
+Color Bitmap::pixel(int x, int y) const {
+    if (!m_surface || x < 0 || y < 0 || x >= m_surface->w || y >= m_surface->h) return {};
     const auto* row = static_cast<const std::uint8_t*>(m_surface->pixels) + std::ptrdiff_t{y} * m_surface->pitch;
     const std::uint32_t v = reinterpret_cast<const std::uint32_t*>(row)[x];
     return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};

@@ -20,19 +20,17 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-constexpr int margin = 24;       // left and right of the contents
-constexpr int top_margin = 26;   // above and below the text
+constexpr int margin = 24;      // left and right of the contents
+constexpr int top_margin = 26;  // above and below the text
 constexpr int icon_size = 32;
 constexpr int icon_gap = 12;     // between the icon and the text
 constexpr int band_height = 42;  // the grey band holding the button
 constexpr int button_w = 75, button_h = 23;
 
 // The stop icon: a red disc with a white cross, sampled 4 × 4 per pixel for smooth edges.
-SurfacePtr stop_icon()
-{
+SurfacePtr stop_icon() {
     SurfacePtr icon(SDL_CreateRGBSurfaceWithFormat(0, icon_size, icon_size, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (!icon)
-        return nullptr;
+    if (!icon) return nullptr;
     const double c = icon_size / 2.0, radius = c - 1, arm = radius * 0.45, half_stroke = 1.9;
     for (int y = 0; y < icon_size; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) + y * icon->pitch);
@@ -41,12 +39,11 @@ SurfacePtr stop_icon()
             for (int sy = 0; sy < 4; ++sy) {
                 for (int sx = 0; sx < 4; ++sx) {
                     const double dx = x + (sx + 0.5) / 4 - c, dy = y + (sy + 0.5) / 4 - c;
-                    if (dx * dx + dy * dy > radius * radius)
-                        continue;
+                    if (dx * dx + dy * dy > radius * radius) continue;
                     ++disc;
                     const bool inside_arms = std::abs(dx) <= arm && std::abs(dy) <= arm;
-                    if (inside_arms && (std::abs(dx - dy) <= half_stroke * M_SQRT2 ||
-                                        std::abs(dx + dy) <= half_stroke * M_SQRT2))
+                    if (inside_arms &&
+                        (std::abs(dx - dy) <= half_stroke * M_SQRT2 || std::abs(dx + dy) <= half_stroke * M_SQRT2))
                         ++cross;
                 }
             }
@@ -60,13 +57,11 @@ SurfacePtr stop_icon()
     return icon;
 }
 
-std::vector<std::string> box_lines(const std::string& text)
-{
+std::vector<std::string> box_lines(const std::string& text) {
     std::vector<std::string> lines(1);
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             lines.emplace_back();
         } else {
             lines.back() += text[i];
@@ -77,19 +72,16 @@ std::vector<std::string> box_lines(const std::string& text)
 
 class Box {
 public:
-    Box(BoxKind kind, const std::string& text, const Font& font) : m_font(font)
-    {
-        if (kind == BoxKind::error)
-            m_icon = stop_icon();
+    Box(BoxKind kind, const std::string& text, const Font& font) : m_font(font) {
+        if (kind == BoxKind::error) m_icon = stop_icon();
         for (const std::string& line : box_lines(text)) {
             const std::string utf8 = to_utf8(line);
-            m_lines.emplace_back(utf8.empty() ? nullptr
-                                              : TTF_RenderUTF8_Blended(font.ttf(), utf8.c_str(), SDL_Color{0, 0, 0, 255}));
+            m_lines.emplace_back(
+                utf8.empty() ? nullptr : TTF_RenderUTF8_Blended(font.ttf(), utf8.c_str(), SDL_Color{0, 0, 0, 255}));
         }
         m_ok.reset(TTF_RenderUTF8_Blended(font.ttf(), "OK", SDL_Color{0, 0, 0, 255}));
         int text_w = 0;
-        for (const SurfacePtr& line : m_lines)
-            text_w = std::max(text_w, line ? line->w : 0);
+        for (const SurfacePtr& line : m_lines) text_w = std::max(text_w, line ? line->w : 0);
         const int text_h = static_cast<int>(m_lines.size()) * font.line_skip();
         m_text_x = margin + (m_icon ? icon_size + icon_gap : 0);
         const int content_h = std::max(text_h, m_icon ? icon_size : 0);
@@ -103,14 +95,12 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    bool on_button(int x, int y) const
-    {
+    bool on_button(int x, int y) const {
         const SDL_Point p{x, y};
         return SDL_PointInRect(&p, &m_button);
     }
 
-    void draw(SDL_Surface* target, bool pressed) const
-    {
+    void draw(SDL_Surface* target, bool pressed) const {
         SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 255, 255, 255));
         SDL_Rect band{0, m_height - band_height, m_width, band_height};
         SDL_FillRect(target, &band, SDL_MapRGB(target->format, 240, 240, 240));
@@ -129,8 +119,8 @@ public:
         // The default button: a blue frame around a grey face, lighter blue while held down.
         SDL_FillRect(target, &m_button, SDL_MapRGB(target->format, 0, 120, 215));
         SDL_Rect face{m_button.x + 1, m_button.y + 1, m_button.w - 2, m_button.h - 2};
-        SDL_FillRect(target, &face, pressed ? SDL_MapRGB(target->format, 204, 228, 247)
-                                            : SDL_MapRGB(target->format, 225, 225, 225));
+        SDL_FillRect(target, &face,
+                     pressed ? SDL_MapRGB(target->format, 204, 228, 247) : SDL_MapRGB(target->format, 225, 225, 225));
         if (m_ok) {
             SDL_Rect at{m_button.x + (m_button.w - m_ok->w) / 2, m_button.y + (m_button.h - m_ok->h) / 2, m_ok->w,
                         m_ok->h};
@@ -147,8 +137,7 @@ private:
     SDL_Rect m_button{};
 };
 
-void present(SDL_Window* window, const Box& box, bool pressed)
-{
+void present(SDL_Window* window, const Box& box, bool pressed) {
     if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
         box.draw(surface, pressed);
         SDL_UpdateWindowSurface(window);
@@ -161,8 +150,7 @@ void present(SDL_Window* window, const Box& box, bool pressed)
 // dropped, never queued) but still repaints when uncovered. OK, Enter, Space, Escape or the
 // box's close button dismiss it; quitting, or closing the game window, dismisses it and ends
 // the program.
-void Application::present_box(BoxKind kind, const std::string& text)
-{
+void Application::present_box(BoxKind kind, const std::string& text) {
     if (box_presenter) {
         box_presenter(kind, m_title, text);
         return;
@@ -181,10 +169,8 @@ void Application::present_box(BoxKind kind, const std::string& text)
     const Box box(kind, text, *font);
     SDL_Window* window = SDL_CreateWindow(to_utf8(m_title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           box.width(), box.height(), SDL_WINDOW_SHOWN | SDL_WINDOW_SKIP_TASKBAR);
-    if (!window)
-        return;
-    if (m_main && m_main->sdl_window())
-        SDL_SetWindowModalFor(window, m_main->sdl_window());
+    if (!window) return;
+    if (m_main && m_main->sdl_window()) SDL_SetWindowModalFor(window, m_main->sdl_window());
     SDL_RaiseWindow(window);
     const std::uint32_t id = SDL_GetWindowID(window);
     const std::uint32_t main_id = m_main ? m_main->sdl_id() : 0;
@@ -194,9 +180,7 @@ void Application::present_box(BoxKind kind, const std::string& text)
     SDL_Event event;
     while (!done && SDL_WaitEvent(&event)) {
         switch (event.type) {
-        case SDL_QUIT:
-            done = quit = true;
-            break;
+        case SDL_QUIT: done = quit = true; break;
         case SDL_WINDOWEVENT:
             if (event.window.windowID == id) {
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE)
@@ -232,14 +216,12 @@ void Application::present_box(BoxKind kind, const std::string& text)
                 done = key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE || key == SDLK_ESCAPE;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     SDL_DestroyWindow(window);
     if (quit) {
-        if (m_main)
-            m_main->close();
+        if (m_main) m_main->close();
         terminate();
     }
 }

@@ -12,34 +12,27 @@
 
 namespace gui {
 
-Rect Rect::intersect(const Rect& o) const
-{
+Rect Rect::intersect(const Rect& o) const {
     const int left = std::max(x, o.x), top = std::max(y, o.y);
     const int right = std::min(x + w, o.x + o.w), bottom = std::min(y + h, o.y + o.h);
-    if (right <= left || bottom <= top)
-        return {};
+    if (right <= left || bottom <= top) return {};
     return {left, top, right - left, bottom - top};
 }
 
-Rect Rect::unite(const Rect& o) const
-{
-    if (empty())
-        return o;
-    if (o.empty())
-        return *this;
+Rect Rect::unite(const Rect& o) const {
+    if (empty()) return o;
+    if (o.empty()) return *this;
     const int left = std::min(x, o.x), top = std::min(y, o.y);
     const int right = std::max(x + w, o.x + o.w), bottom = std::max(y + h, o.y + o.h);
     return {left, top, right - left, bottom - top};
 }
 
-void fill(SDL_Surface* target, const Rect& area, const Color& color)
-{
+void fill(SDL_Surface* target, const Rect& area, const Color& color) {
     const Uint32 value = SDL_MapRGB(target->format, color.r, color.g, color.b);
     SDL_Rect clip;
     SDL_GetClipRect(target, &clip);
     const Rect part = area.intersect({clip.x, clip.y, clip.w, clip.h});
-    if (part.empty())
-        return;
+    if (part.empty()) return;
     if (target->format->BytesPerPixel != 4) {
         SDL_Rect r{part.x, part.y, part.w, part.h};
         SDL_FillRect(target, &r, value);
@@ -52,16 +45,12 @@ void fill(SDL_Surface* target, const Rect& area, const Color& color)
 
 Control::Control(std::string name, Rect bounds) : m_name(std::move(name)), m_bounds(bounds) {}
 
-Control::~Control()
-{
-    if (m_window)
-        m_window->remove(*this);
+Control::~Control() {
+    if (m_window) m_window->remove(*this);
 }
 
-void Control::set_bounds(Rect bounds)
-{
-    if (bounds == m_bounds)
-        return;
+void Control::set_bounds(Rect bounds) {
+    if (bounds == m_bounds) return;
     // Both the place it leaves and the place it takes.
     invalidate();
     m_bounds = bounds;
@@ -70,32 +59,24 @@ void Control::set_bounds(Rect bounds)
 
 void Control::move_to(int x, int y) { set_bounds({x, y, m_bounds.w, m_bounds.h}); }
 
-void Control::set_visible(bool visible)
-{
-    if (visible == m_visible)
-        return;
+void Control::set_visible(bool visible) {
+    if (visible == m_visible) return;
     m_visible = visible;
     invalidate();
 }
 
-void Control::set_enabled(bool enabled)
-{
-    if (enabled == m_enabled)
-        return;
+void Control::set_enabled(bool enabled) {
+    if (enabled == m_enabled) return;
     m_enabled = enabled;
     invalidate();
 }
 
-void Control::invalidate() const
-{
-    if (m_window)
-        m_window->invalidate(m_bounds);
+void Control::invalidate() const {
+    if (m_window) m_window->invalidate(m_bounds);
 }
 
-void Control::invalidate(const Rect& part) const
-{
-    if (m_window)
-        m_window->invalidate(part.intersect(m_bounds));
+void Control::invalidate(const Rect& part) const {
+    if (m_window) m_window->invalidate(part.intersect(m_bounds));
 }
 
 }  // namespace gui

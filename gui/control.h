@@ -57,7 +57,10 @@ public:
     virtual void paint(SDL_Surface* target) const = 0;
     // Whether paint() sets every pixel of `area` without reading what lies beneath, so that the
     // controls below need not be painted there.
-    virtual bool covers(const Rect& area) const { (void)area; return false; }
+    virtual bool covers(const Rect& area) const {
+        (void)area;
+        return false;
+    }
     // Whether paint() draws nothing at all (a transparent label without text, a picture control
     // without a picture): moving such a control in the stack changes no pixel.
     virtual bool blank() const { return false; }

@@ -8,8 +8,8 @@
 #include <string>
 
 // jpeglib.h needs FILE and size_t declared before it.
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "gui/bitmap.h"
 #include "gui/error.h"
@@ -25,10 +25,8 @@ namespace {
 // stay in memory for the rest of the game, half a megabyte that is never used again.
 class Library {
 public:
-    Library() : m_handle(dlopen("libjpeg.so.62", RTLD_NOW | RTLD_LOCAL))
-    {
-        if (!m_handle)
-            throw Error(dlerror());
+    Library() : m_handle(dlopen("libjpeg.so.62", RTLD_NOW | RTLD_LOCAL)) {
+        if (!m_handle) throw Error(dlerror());
         bind(std_error, "jpeg_std_error");
         bind(create_decompress, "jpeg_CreateDecompress");
         bind(mem_src, "jpeg_mem_src");
@@ -54,11 +52,9 @@ private:
     };
 
     template <typename Function>
-    void bind(Function& function, const char* name)
-    {
+    void bind(Function& function, const char* name) {
         function = reinterpret_cast<Function>(dlsym(m_handle.get(), name));
-        if (!function)
-            throw Error(dlerror());
+        if (!function) throw Error(dlerror());
     }
 
     std::unique_ptr<void, Closer> m_handle;
@@ -69,25 +65,21 @@ struct ErrorManager {
     std::jmp_buf jump;
 };
 
-void error_exit(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
+void error_exit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
 
 // Warnings (a truncated file among them) are not errors: the picture shows what was decoded.
 void emit_message(j_common_ptr, int) {}
 
 struct Decoded {
     SDL_Surface* surface = nullptr;
-    int error = 0;        // the library's message number when it gave up
+    int error = 0;  // the library's message number when it gave up
     bool no_memory = false;
 };
 
 // Plain C style on purpose: longjmp may leave this function from inside the library, so nothing
 // here may have a destructor. The surface is created after the header is read and freed by the
 // caller's side on failure.
-void decode(const Library& jpeg, const std::uint8_t* data, unsigned long size, Decoded* out)
-{
+void decode(const Library& jpeg, const std::uint8_t* data, unsigned long size, Decoded* out) {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
     cinfo.err = jpeg.std_error(&errors.base);
@@ -112,15 +104,14 @@ void decode(const Library& jpeg, const std::uint8_t* data, unsigned long size, D
     jpeg.start_decompress(&cinfo);
 
     out->surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(cinfo.output_width),
-                                                  static_cast<int>(cinfo.output_height), 32,
-                                                  SDL_PIXELFORMAT_XRGB8888);
+                                                  static_cast<int>(cinfo.output_height), 32, SDL_PIXELFORMAT_XRGB8888);
     if (!out->surface) {
         out->no_memory = true;
         jpeg.destroy_decompress(&cinfo);
         return;
     }
-    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                cinfo.output_width * 3, 1);
+    JSAMPARRAY row =
+        (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width * 3, 1);
     while (cinfo.output_scanline < cinfo.output_height) {
         const JDIMENSION y = cinfo.output_scanline;
         jpeg.read_scanlines(&cinfo, row, 1);
@@ -136,18 +127,15 @@ void decode(const Library& jpeg, const std::uint8_t* data, unsigned long size, D
 
 }  // namespace
 
-Bitmap Bitmap::from_jpeg(std::span<const std::uint8_t> bytes)
-{
+Bitmap Bitmap::from_jpeg(std::span<const std::uint8_t> bytes) {
     const Library jpeg;
     Decoded decoded;
     decode(jpeg, bytes.data(), static_cast<unsigned long>(bytes.size()), &decoded);
     if (decoded.error != 0) {
-        if (decoded.surface)
-            SDL_FreeSurface(decoded.surface);
+        if (decoded.surface) SDL_FreeSurface(decoded.surface);
         throw Error(sjis("JPEG エラー #") + std::to_string(decoded.error));
     }
-    if (decoded.no_memory)
-        throw Error(SDL_GetError());
+    if (decoded.no_memory) throw Error(SDL_GetError());
     release_resource_pages(bytes);
     return from_surface(decoded.surface);
 }

@@ -9,44 +9,35 @@
 
 namespace gui {
 
-void Picture::set_picture(Bitmap picture)
-{
+void Picture::set_picture(Bitmap picture) {
     m_keyed = Bitmap();
     m_picture = std::move(picture);
-    if (m_autosize && !m_picture.empty())
-        set_bounds({bounds().x, bounds().y, m_picture.width(), m_picture.height()});
+    if (m_autosize && !m_picture.empty()) set_bounds({bounds().x, bounds().y, m_picture.width(), m_picture.height()});
     invalidate();
 }
 
-void Picture::load_dib(std::span<const std::uint8_t> bytes)
-{
+void Picture::load_dib(std::span<const std::uint8_t> bytes) {
     // The key colour's view borrows the pixels about to be written over.
     m_keyed = Bitmap();
     set_picture(Bitmap::from_dib(bytes, &m_picture));
 }
 
-void Picture::set_transparent(bool transparent)
-{
-    if (transparent == m_transparent)
-        return;
+void Picture::set_transparent(bool transparent) {
+    if (transparent == m_transparent) return;
     m_transparent = transparent;
     m_keyed = Bitmap();
     invalidate();
 }
 
-void Picture::set_autosize(bool autosize)
-{
+void Picture::set_autosize(bool autosize) {
     m_autosize = autosize;
-    if (m_autosize && !m_picture.empty())
-        set_bounds({bounds().x, bounds().y, m_picture.width(), m_picture.height()});
+    if (m_autosize && !m_picture.empty()) set_bounds({bounds().x, bounds().y, m_picture.width(), m_picture.height()});
 }
 
 bool Picture::blank() const { return m_picture.empty(); }
 
-bool Picture::covers(const Rect& area) const
-{
-    if (m_transparent || m_picture.empty())
-        return false;
+bool Picture::covers(const Rect& area) const {
+    if (m_transparent || m_picture.empty()) return false;
     // Only a plain copy replaces what is below; a picture with alpha or a colour key blends.
     SDL_Surface* source = m_picture.surface();
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
@@ -56,10 +47,8 @@ bool Picture::covers(const Rect& area) const
     return drawn.intersect(area) == area;
 }
 
-void Picture::paint(SDL_Surface* target) const
-{
-    if (m_picture.empty())
-        return;
+void Picture::paint(SDL_Surface* target) const {
+    if (m_picture.empty()) return;
     SDL_Surface* source = m_picture.surface();
     if (m_transparent) {
         // The key goes on a second surface over the same pixels, made once per picture: the
@@ -68,8 +57,7 @@ void Picture::paint(SDL_Surface* target) const
         if (m_keyed.empty()) {
             SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(source->pixels, source->w, source->h, 32,
                                                                    source->pitch, source->format->format);
-            if (!view)
-                throw Error(SDL_GetError());
+            if (!view) throw Error(SDL_GetError());
             const Color key = m_picture.monochrome() ? Color{255, 255, 255} : m_picture.key_color();
             SDL_SetColorKey(view, SDL_TRUE, SDL_MapRGB(view->format, key.r, key.g, key.b));
             m_keyed = Bitmap::from_surface(view, m_picture.monochrome());

@@ -16,18 +16,15 @@ namespace {
 
 std::span<const Resource> g_table;
 
-bool same_ignoring_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         const auto ca = static_cast<unsigned char>(a[i]);
         const auto cb = static_cast<unsigned char>(b[i]);
         // ASCII letters only: a Shift-JIS trail byte must never be folded.
         const auto fa = (ca >= 'a' && ca <= 'z') ? ca - 32 : ca;
         const auto fb = (cb >= 'a' && cb <= 'z') ? cb - 32 : cb;
-        if (fa != fb)
-            return false;
+        if (fa != fb) return false;
     }
     return true;
 }
@@ -35,8 +32,7 @@ bool same_ignoring_case(std::string_view a, std::string_view b)
 // Whether the bytes lie in a read-only segment of a loaded program file (the executable or a
 // library), within the part the file itself holds. Such pages are never written, so dropping them
 // loses nothing: the next touch reads them from the file again.
-bool in_read_only_file_segment(std::uintptr_t begin, std::uintptr_t end)
-{
+bool in_read_only_file_segment(std::uintptr_t begin, std::uintptr_t end) {
     struct Search {
         std::uintptr_t begin, end;
         bool found;
@@ -46,8 +42,7 @@ bool in_read_only_file_segment(std::uintptr_t begin, std::uintptr_t end)
             auto* s = static_cast<Search*>(data);
             for (int i = 0; i < info->dlpi_phnum; ++i) {
                 const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) != 0)
-                    continue;
+                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) != 0) continue;
                 const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
                 if (s->begin >= start && s->end <= start + segment.p_filesz) {
                     s->found = true;
@@ -63,21 +58,18 @@ bool in_read_only_file_segment(std::uintptr_t begin, std::uintptr_t end)
 // Applies the advice to the whole memory pages inside the bytes, when they are a resource of the
 // table in a read-only segment of a program file; the pages at either end may hold bytes of
 // something else and are left alone.
-void advise_resource_pages(std::span<const std::uint8_t> bytes, int advice)
-{
-    if (bytes.empty())
-        return;
+void advise_resource_pages(std::span<const std::uint8_t> bytes, int advice) {
+    if (bytes.empty()) return;
     const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
     const auto end = begin + bytes.size();
     bool listed = false;
     for (const Resource& r : g_table)
-        listed = listed || (reinterpret_cast<std::uintptr_t>(r.begin) <= begin &&
-                            end <= reinterpret_cast<std::uintptr_t>(r.end));
+        listed = listed ||
+                 (reinterpret_cast<std::uintptr_t>(r.begin) <= begin && end <= reinterpret_cast<std::uintptr_t>(r.end));
     static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const std::uintptr_t first = (begin + page - 1) / page * page;
     const std::uintptr_t last = end / page * page;
-    if (!listed || first >= last || !in_read_only_file_segment(begin, end))
-        return;
+    if (!listed || first >= last || !in_read_only_file_segment(begin, end)) return;
     madvise(reinterpret_cast<void*>(first), last - first, advice);
 }
 
@@ -85,8 +77,7 @@ void advise_resource_pages(std::span<const std::uint8_t> bytes, int advice)
 
 void release_resource_pages(std::span<const std::uint8_t> bytes) { advise_resource_pages(bytes, MADV_DONTNEED); }
 
-void set_resources(std::span<const Resource> table)
-{
+void set_resources(std::span<const Resource> table) {
     g_table = table;
     // A touch of one page of the program file may bring in every page around it that the system
     // holds in memory, up to megabytes at a time. Resources are read once, when they are needed,
@@ -99,11 +90,9 @@ void set_resources(std::span<const Resource> table)
     }
 }
 
-std::span<const std::uint8_t> find_resource(std::string_view type, std::string_view name)
-{
+std::span<const std::uint8_t> find_resource(std::string_view type, std::string_view name) {
     for (const Resource& r : g_table) {
-        if (same_ignoring_case(r.type, type) && same_ignoring_case(r.name, name))
-            return {r.begin, r.end};
+        if (same_ignoring_case(r.type, type) && same_ignoring_case(r.name, name)) return {r.begin, r.end};
     }
     throw Error(format_message(sjis("%s リソースが見つかりません"), name));
 }

@@ -24,10 +24,8 @@ namespace {
 class Converter {
 public:
     Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    ~Converter()
-    {
-        if (m_cd != invalid())
-            iconv_close(m_cd);
+    ~Converter() {
+        if (m_cd != invalid()) iconv_close(m_cd);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
@@ -35,11 +33,9 @@ public:
     // Converts `in`; on an invalid sequence calls bad(out, in_left) which appends a replacement
     // and returns how many input bytes to skip. An incomplete sequence at the end is dropped.
     template <typename OnInvalid>
-    std::string convert(std::string_view in, OnInvalid bad) const
-    {
+    std::string convert(std::string_view in, OnInvalid bad) const {
         std::string out;
-        if (m_cd == invalid() || in.empty())
-            return out;
+        if (m_cd == invalid() || in.empty()) return out;
         iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         char* src = const_cast<char*>(in.data());
         std::size_t src_left = in.size();
@@ -49,10 +45,8 @@ public:
             std::size_t dst_left = chunk.size();
             const std::size_t r = iconv(m_cd, &src, &src_left, &dst, &dst_left);
             out.append(chunk.data(), chunk.size() - dst_left);
-            if (r != static_cast<std::size_t>(-1))
-                break;
-            if (errno == E2BIG)
-                continue;
+            if (r != static_cast<std::size_t>(-1)) break;
+            if (errno == E2BIG) continue;
             if (errno == EILSEQ) {
                 const std::size_t skip = std::min(bad(out, std::string_view(src, src_left)), src_left);
                 src += skip;
@@ -70,54 +64,44 @@ private:
     iconv_t m_cd;
 };
 
-const Converter& to_utf8_converter()
-{
+const Converter& to_utf8_converter() {
     static const Converter converter("UTF-8", "CP932");
     return converter;
 }
 
-const Converter& to_sjis_converter()
-{
+const Converter& to_sjis_converter() {
     static const Converter converter("CP932", "UTF-8");
     return converter;
 }
 
-std::size_t utf8_length(unsigned char lead)
-{
-    if (lead >= 0xF0)
-        return 4;
-    if (lead >= 0xE0)
-        return 3;
-    if (lead >= 0xC0)
-        return 2;
+std::size_t utf8_length(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
     return 1;
 }
 
 }  // namespace
 
-std::string to_utf8(std::string_view sjis_text)
-{
+std::string to_utf8(std::string_view sjis_text) {
     return to_utf8_converter().convert(sjis_text, [](std::string& out, std::string_view) {
         out += "\xEF\xBF\xBD";
         return std::size_t{1};
     });
 }
 
-std::string sjis(std::string_view utf8)
-{
+std::string sjis(std::string_view utf8) {
     return to_sjis_converter().convert(utf8, [](std::string& out, std::string_view rest) {
         out += '?';
         return utf8_length(static_cast<unsigned char>(rest.front()));
     });
 }
 
-std::string format_message(std::string_view sjis_template, std::string_view arg)
-{
+std::string format_message(std::string_view sjis_template, std::string_view arg) {
     // "%" is below every trail byte, so a byte search cannot match inside a double-byte character.
     std::string out(sjis_template);
     const std::size_t at = out.find("%s");
-    if (at != std::string::npos)
-        out.replace(at, 2, arg);
+    if (at != std::string::npos) out.replace(at, 2, arg);
     return out;
 }
 
@@ -144,19 +128,15 @@ struct FontFile {
     int index = 0;
 };
 
-bool has_japanese(FcPattern* font)
-{
+bool has_japanese(FcPattern* font) {
     FcCharSet* charset = nullptr;
-    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch)
-        return false;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch) return false;
     return FcCharSetHasChar(charset, 0x3042) && FcCharSetHasChar(charset, 0x4E00);
 }
 
-bool file_of(FcPattern* font, FontFile& out)
-{
+bool file_of(FcPattern* font, FontFile& out) {
     FcChar8* file = nullptr;
-    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
-        return false;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return false;
     int index = 0;
     FcPatternGetInteger(font, FC_INDEX, 0, &index);
     out = {reinterpret_cast<const char*>(file), index};
@@ -165,8 +145,7 @@ bool file_of(FcPattern* font, FontFile& out)
 
 // The face fontconfig offers for one family, kept only if it really is that family: fontconfig
 // answers every request with something, usually a face of another name.
-bool match_family(const std::string& family, FontFile& out)
-{
+bool match_family(const std::string& family, FontFile& out) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
@@ -175,8 +154,7 @@ bool match_family(const std::string& family, FontFile& out)
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
-    if (!match)
-        return false;
+    if (!match) return false;
     bool named = false;
     FcChar8* name = nullptr;
     for (int i = 0; !named && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
@@ -188,28 +166,24 @@ bool match_family(const std::string& family, FontFile& out)
 
 // Any installed Japanese face, a proportional one first; files in name order so the choice is
 // the same at every start.
-bool any_japanese(FontFile& out)
-{
+bool any_japanese(FontFile& out) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
     FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_SPACING, FC_CHARSET, nullptr);
     FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
-    if (!fonts)
-        return false;
+    if (!fonts) return false;
     std::vector<std::pair<int, FontFile>> found;  // (0 proportional, 1 other), file
     for (int i = 0; i < fonts->nfont; ++i) {
         FontFile f;
-        if (!has_japanese(fonts->fonts[i]) || !file_of(fonts->fonts[i], f))
-            continue;
+        if (!has_japanese(fonts->fonts[i]) || !file_of(fonts->fonts[i], f)) continue;
         int spacing = FC_PROPORTIONAL;
         FcPatternGetInteger(fonts->fonts[i], FC_SPACING, 0, &spacing);
         found.emplace_back(spacing == FC_PROPORTIONAL ? 0 : 1, std::move(f));
     }
     FcFontSetDestroy(fonts);
-    if (found.empty())
-        return false;
+    if (found.empty()) return false;
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return std::tie(a.first, a.second.file, a.second.index) < std::tie(b.first, b.second.file, b.second.index);
     });
@@ -221,13 +195,10 @@ bool any_japanese(FontFile& out)
 // is looked up once, and they would otherwise keep a few hundred kilobytes for good.
 class FontconfigSession {
 public:
-    FontconfigSession()
-    {
-        if (!FcInit())
-            throw Error(sjis("フォントの設定を読み込めません"));
+    FontconfigSession() {
+        if (!FcInit()) throw Error(sjis("フォントの設定を読み込めません"));
     }
-    ~FontconfigSession()
-    {
+    ~FontconfigSession() {
         FcFini();
         malloc_trim(0);
     }
@@ -237,53 +208,40 @@ public:
 
 }  // namespace
 
-std::shared_ptr<Font> Font::open(const std::vector<std::string>& families, int pixel_height)
-{
+std::shared_ptr<Font> Font::open(const std::vector<std::string>& families, int pixel_height) {
     static std::map<std::pair<std::vector<std::string>, int>, std::shared_ptr<Font>> cache;
     auto key = std::make_pair(families, pixel_height);
-    if (auto it = cache.find(key); it != cache.end())
-        return it->second;
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
     std::shared_ptr<Font> font(new Font(families, pixel_height));
     cache.emplace(std::move(key), font);
     return font;
 }
 
 Font::Font(std::vector<std::string> families, int pixel_height)
-    : m_families(std::move(families)), m_pixel_height(pixel_height)
-{
+    : m_families(std::move(families)), m_pixel_height(pixel_height) {}
+
+Font::~Font() {
+    if (m_font) TTF_CloseFont(m_font);
 }
 
-Font::~Font()
-{
-    if (m_font)
-        TTF_CloseFont(m_font);
-}
-
-_TTF_Font* Font::ttf() const
-{
-    if (m_font)
-        return m_font;
-    if (!TTF_WasInit() && TTF_Init() != 0)
-        throw Error(TTF_GetError());
+_TTF_Font* Font::ttf() const {
+    if (m_font) return m_font;
+    if (!TTF_WasInit() && TTF_Init() != 0) throw Error(TTF_GetError());
     const FontconfigSession session;
     FontFile found;
     bool ok = false;
     for (const std::string& family : m_families) {
-        if ((ok = match_family(family, found)))
-            break;
+        if ((ok = match_family(family, found))) break;
     }
-    if (!ok && !any_japanese(found))
-        throw Error(sjis("日本語のフォントが見つかりません"));
+    if (!ok && !any_japanese(found)) throw Error(sjis("日本語のフォントが見つかりません"));
     TTF_Font* ttf = TTF_OpenFontIndex(found.file.c_str(), m_pixel_height, found.index);
-    if (!ttf)
-        throw Error(format_message(sjis("フォント %s を開けません"), found.file));
+    if (!ttf) throw Error(format_message(sjis("フォント %s を開けません"), found.file));
     m_font = ttf;
     m_file = std::move(found.file);
     return m_font;
 }
 
-const std::string& Font::file() const
-{
+const std::string& Font::file() const {
     ttf();
     return m_file;
 }

@@ -26,9 +26,7 @@ std::int32_t pos(std::string_view needle, std::string_view text) {
     return at == std::string_view::npos ? 0 : static_cast<std::int32_t>(at + 1);
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 namespace {
 

@@ -29,9 +29,7 @@ private:
     std::int32_t& m_mark;
 };
 
-std::int64_t length_of(const std::string& s) {
-    return static_cast<std::int64_t>(s.size());
-}
+std::int64_t length_of(const std::string& s) { return static_cast<std::int64_t>(s.size()); }
 
 // The number of a command: from `from` up to the byte before the first "." of the line.
 std::int32_t number_before_dot(const std::string& line, std::int32_t from) {
@@ -63,8 +61,8 @@ void TForm1::clickmes() {
     BusyMark busy(mesbusy);
     Pagecursor.hide();
 
-    std::string sign;           // shared by the tests and flag commands of one advance
-    std::int32_t number = 0;    // likewise the flag number
+    std::string sign;         // shared by the tests and flag commands of one advance
+    std::int32_t number = 0;  // likewise the flag number
     std::string line;
     int lines_read = 0;
 
@@ -197,11 +195,15 @@ void TForm1::clickmes() {
                 number = bytes::to_int(bytes::copy(command, 5, at - 5));
                 command = bytes::copy(command, at + 1, length_of(command));
             }
-            const std::int32_t value = bytes::to_int(bytes::copy(command, 1, std::int64_t{bytes::pos(".", command)} - 1));
+            const std::int32_t value =
+                bytes::to_int(bytes::copy(command, 1, std::int64_t{bytes::pos(".", command)} - 1));
             std::int32_t& f = flag[static_cast<std::size_t>(script::flag_number(number))];
-            if (sign == "=") f = value;
-            else if (sign == "+") f = script::wrap_add(f, value);
-            else if (sign == "-") f = script::wrap_add(f, script::wrap_add(~value, 1));
+            if (sign == "=")
+                f = value;
+            else if (sign == "+")
+                f = script::wrap_add(f, value);
+            else if (sign == "-")
+                f = script::wrap_add(f, script::wrap_add(~value, 1));
             continue;
         }
         break;

@@ -16,8 +16,8 @@ bool compare(std::int32_t value, std::string_view sign, std::int32_t number) {
 
 std::int32_t flag_number(std::int32_t n) {
     if (n < 1 || n > 50) {
-        throw gui::Error(gui::format_message(gui::sjis("フラグ番号 %s は 1 から 50 の範囲にありません"),
-                                             std::to_string(n)));
+        throw gui::Error(
+            gui::format_message(gui::sjis("フラグ番号 %s は 1 から 50 の範囲にありません"), std::to_string(n)));
     }
     return n;
 }

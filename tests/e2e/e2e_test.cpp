@@ -57,9 +57,7 @@ constexpr Rgb white{0xFF, 0xFF, 0xFF};
 constexpr int client_w = 600, client_h = 420;
 
 // The colour each fixture character picture chNNN is filled with.
-Rgb chara_colour(int n) {
-    return {static_cast<std::uint8_t>(20 * n), static_cast<std::uint8_t>(200 - 10 * n), 77};
-}
+Rgb chara_colour(int n) { return {static_cast<std::uint8_t>(20 * n), static_cast<std::uint8_t>(200 - 10 * n), 77}; }
 
 std::string sjis(const std::string& utf8) {
     iconv_t cd = iconv_open("CP932", "UTF-8");
@@ -89,7 +87,9 @@ struct Shot {
 Shot load_dib(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> d((std::istreambuf_iterator<char>(in)), {});
-    auto u32 = [&](std::size_t at) { return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | std::uint32_t(d[at + 3]) << 24; };
+    auto u32 = [&](std::size_t at) {
+        return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | std::uint32_t(d[at + 3]) << 24;
+    };
     Shot s;
     if (d.size() < 40) return s;
     const std::uint32_t header = u32(0);
@@ -188,8 +188,8 @@ public:
     ~Child() { stop(SIGKILL); }
 
     // Runs argv (looked up on PATH) in `dir`, its output to `log`, with `env` added to ours.
-    static Child start(const std::vector<std::string>& argv, const fs::path& dir = {}, const fs::path& log = "/dev/null",
-                       const std::vector<std::string>& env = {}) {
+    static Child start(const std::vector<std::string>& argv, const fs::path& dir = {},
+                       const fs::path& log = "/dev/null", const std::vector<std::string>& env = {}) {
         // Everything the child needs is built before fork: after it only exec-safe calls run.
         std::vector<std::string> env_text = env;
         for (char** e = environ; *e; ++e) {
@@ -316,7 +316,8 @@ public:
     // The screen at root coordinates x, y, w × h, as it is shown.
     Shot grab(int x, int y, int w, int h) const {
         Shot s;
-        XImage* img = XGetImage(m_display, root(), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+        XImage* img =
+            XGetImage(m_display, root(), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
         if (!img) return s;
         auto shift = [](unsigned long mask) {
             int k = 0;
@@ -361,7 +362,8 @@ public:
             unsigned long items, after;
             unsigned char* data = nullptr;
             if (XGetWindowProperty(m_display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                   &after, &data) == Success && data) {
+                                   &after, &data) == Success &&
+                data) {
                 if (format == 32 && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid)
                     out.push_back({children[i], a.x, a.y, a.width, a.height});
                 XFree(data);
@@ -439,7 +441,8 @@ std::optional<Point> find_frame(const Shot& s) {
                                     s.at(x + 239, y + 85) == panel && s.at(x + 120, y) == panel &&
                                     s.at(x, y + 43) == panel && s.at(x + 120, y + 85) == panel;
                 const bool edge = s.at(x - 1, y + 43) != panel && s.at(x + 120, y - 1) != panel &&
-                                  (x + 240 >= client_w || s.at(x + 240, y + 43) != panel) && s.at(x + 120, y + 86) != panel;
+                                  (x + 240 >= client_w || s.at(x + 240, y + 43) != panel) &&
+                                  s.at(x + 120, y + 86) != panel;
                 if (inside && edge) return Point{x, y};
             }
     return std::nullopt;
@@ -475,9 +478,14 @@ bool page_cursor_shown(const Shot& s, Point frame) {
 // The colour of command slot k, if its whole rim (clear of its text) has one colour.
 std::optional<Rgb> slot_fill(const Shot& s, int k) {
     const int left = 456, top = 248 + 33 * (k - 1);
-    const std::array<Point, 8> rim = {{{left + 1, top + 1}, {left + 57, top + 1}, {left + 112, top + 1},
-                                       {left + 1, top + 25}, {left + 57, top + 25}, {left + 112, top + 25},
-                                       {left + 1, top + 13}, {left + 112, top + 13}}};
+    const std::array<Point, 8> rim = {{{left + 1, top + 1},
+                                       {left + 57, top + 1},
+                                       {left + 112, top + 1},
+                                       {left + 1, top + 25},
+                                       {left + 57, top + 25},
+                                       {left + 112, top + 25},
+                                       {left + 1, top + 13},
+                                       {left + 112, top + 13}}};
     const Rgb first = s.at(rim[0].x, rim[0].y);
     for (const Point p : rim)
         if (s.at(p.x, p.y) != first) return std::nullopt;
@@ -510,7 +518,8 @@ class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         m_start = Clock::now();
-        m_dir = fs::temp_directory_path() / ("nugaroll-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++s_count));
+        m_dir =
+            fs::temp_directory_path() / ("nugaroll-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++s_count));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "files");
         fs::create_directories(m_dir / "text");
@@ -651,8 +660,9 @@ TEST_F(EndToEnd, WholeGameFromTitleToFarewell) {
     script("call1", {"ch001「はじめまして！kg0よろしくね。」story=1.", "end"});
     script("call2", {"ch001「はじめまして！kg0よろしくね。」story=1.", "end"});
     script("call3", {"ch001「はじめまして！kg0よろしくね。」story=1.", "end"});
-    scripts("talk", 10, {"ch002「ねえ、どっちがすき？」", "slctいぬ/5.ねこ", "ch003「いぬなんだ！」", "end",
-                         "ch004「ねこなんだ！」", "end"});
+    scripts("talk", 10,
+            {"ch002「ねえ、どっちがすき？」", "slctいぬ/5.ねこ", "ch003「いぬなんだ！」", "end",
+             "ch004「ねこなんだ！」", "end"});
     scripts("sayonara", 3, {"ch005「またね。」story=99.", "end"});
     script("sugusayonara", {"ch006「もう帰るの？」story=99.", "end"});
     launch();
@@ -734,8 +744,10 @@ TEST_F(EndToEnd, WholeGameFromTitleToFarewell) {
             dark += c.r < 100 && c.g < 100 && c.b < 100;
             button += c == Rgb{0, 120, 215};
         }
-        if (s.at(2, 2) == white && s.at(2, box.h - 3) == (Rgb{240, 240, 240}) && dark > 30 && button > 50) shown = s;
-        else std::this_thread::sleep_for(15ms);
+        if (s.at(2, 2) == white && s.at(2, box.h - 3) == (Rgb{240, 240, 240}) && dark > 30 && button > 50)
+            shown = s;
+        else
+            std::this_thread::sleep_for(15ms);
     } while (!shown && Clock::now() < box_end);
     ASSERT_TRUE(shown) << "the farewell box was never drawn";
     save_png(shots() / "13-farewell-box.png", *shown);

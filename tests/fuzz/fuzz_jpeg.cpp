@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const gui::Error& e) {
         const std::string message = e.what();
         if (message.compare(0, prefix.size(), prefix) != 0) std::abort();
-        if (message.size() == prefix.size() || message.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+        if (message.size() == prefix.size() ||
+            message.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
             std::abort();
     }
     return 0;

@@ -39,12 +39,12 @@ int circles_shown = 0;  // errors of a script whose tests jump in a circle, in t
 
 // A small 24-bit bitmap file, so that the picture commands of the built-in scripts find files.
 void write_picture(const fs::path& path, std::uint8_t shade) {
-    std::vector<std::uint8_t> b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0,
-                                   2, 0, 0, 0, 1, 0, 24, 0};
+    std::vector<std::uint8_t> b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+                                   0,   0,   0,  2, 0, 0, 0, 2, 0, 0, 0,  1, 0, 24, 0};
     b.resize(54, 0);
     for (int i = 0; i < 16; ++i) b.push_back(i % 8 < 6 ? shade : 0);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                static_cast<std::streamsize>(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 void check_idle() {
@@ -56,8 +56,8 @@ void check_idle() {
     if (form->mesbusy != 0) fail("busy mark left set");
     const std::string& g = form->gamemode;
     const std::string& s = form->selectmode;
-    const bool known = (g == "main" && s.empty()) || (g == "mes" && (s.empty() || s == "sentaku")) ||
-                       (g == "end" && s.empty());
+    const bool known =
+        (g == "main" && s.empty()) || (g == "mes" && (s.empty() || s == "sentaku")) || (g == "end" && s.empty());
     if (!known) fail("not one of the five states");
     for (std::int32_t k = 1; k <= 4; ++k) {
         const gui::Label& slot = form->com(k);
@@ -95,7 +95,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static TForm1 the_form;
     form = &the_form;
     app.set_main_window(&the_form.form);
-    std::atexit([] { std::error_code ec; fs::remove_all(fs::current_path(), ec); });
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(fs::current_path(), ec);
+    });
     return 0;
 }
 
@@ -140,8 +143,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             app.guard([&key] { form->FormKeyPress(key); });
         } else {
             char key = next() % 2 ? 13 : ' ';
-            if (next() % 2) app.guard([] { form->ClicklabelClick(form->Clicklabel); });
-            else app.guard([&key] { form->FormKeyPress(key); });
+            if (next() % 2)
+                app.guard([] { form->ClicklabelClick(form->Clicklabel); });
+            else
+                app.guard([&key] { form->FormKeyPress(key); });
         }
         check_idle();
         // A script whose tests jump in a circle fails every click after a long read; twice tells

@@ -81,8 +81,7 @@ protected:
     std::string with_cwd(std::string message) const {
         if (const auto at = message.find("{cwd}"); at != std::string::npos)
             message.replace(at, 5, fs::current_path().string());
-        if (const auto at = message.find("{story}"); at != std::string::npos)
-            message.replace(at, 7, form->storyname);
+        if (const auto at = message.find("{story}"); at != std::string::npos) message.replace(at, 7, form->storyname);
         return message;
     }
     // The game is idle: the busy mark released, one of the five states, slots as their texts say.
@@ -90,7 +89,8 @@ protected:
         EXPECT_EQ(form->mesbusy, 0);
         const std::string& g = form->gamemode;
         const std::string& s = form->selectmode;
-        EXPECT_TRUE((g == "title" || g == "main" || g == "end" || g == "mes") && (s.empty() || (g == "mes" && s == "sentaku")))
+        EXPECT_TRUE((g == "title" || g == "main" || g == "end" || g == "mes") &&
+                    (s.empty() || (g == "mes" && s == "sentaku")))
             << g << "/" << s;
         for (int k = 1; k <= 4; ++k)
             EXPECT_EQ(form->com(k).enabled(), !form->comtext[k].empty() && form->com(k).visible()) << "slot " << k;
@@ -102,9 +102,9 @@ protected:
 TEST_F(Catalogue, BadScripts) {
     struct Case {
         const char* name;
-        std::string script;     // Shift-JIS bytes
-        std::string message;    // UTF-8; empty: no error box
-        std::string gamemode;   // after the first advance
+        std::string script;    // Shift-JIS bytes
+        std::string message;   // UTF-8; empty: no error box
+        std::string gamemode;  // after the first advance
         int mesline;
         std::string row1;       // the message text's first row then, Shift-JIS
         const char* next;       // the next input: "click" or a digit
@@ -116,56 +116,90 @@ TEST_F(Catalogue, BadScripts) {
     const std::string big(LineBuffer::max_text, 'x');
     const std::vector<Case> cases = {
         // Malformed numbers: the box, the advance stopped before the text, the next line next.
-        {"goto with letters", lines({"「い」goto1a.", "「ろ」", "end"}), "'1a" + not_int, "mes", 1, "", "click", S("「ろ」"), "mes", 2},
-        {"place with no number", lines({"「い」place.", "「ろ」", "end"}), "'" + not_int, "mes", 1, "", "click", S("「ろ」"), "mes", 2},
-        {"place with a trailing space", lines({"「い」place 1 .", "「ろ」", "end"}), "' 1 " + not_int, "mes", 1, "", "click", S("「ろ」"), "mes", 2},
-        {"story= past 32 bits", lines({"「い」story=2147483648.", "「ろ」", "end"}), "'2147483648" + not_int, "mes", 1, "", "click", S("「ろ」"), "mes", 2},
-        {"story= hexadecimal with a bad digit", lines({"「い」story=$1G.", "「ろ」", "end"}), "'$1G" + not_int, "mes", 1, "", "click", S("「ろ」"), "mes", 2},
-        {"flag value with letters", lines({"「い」flag2=1x.", "「ろ」", "end"}), "'1x" + not_int, "mes", 1, "", "click", S("「ろ」"), "mes", 2},
-        {"flag number with letters", lines({"「い」flagA=1.", "「ろ」", "end"}), "'A" + not_int, "mes", 1, "", "click", S("「ろ」"), "mes", 2},
-        {"flag without a sign", lines({"「い」flag21.", "「ろ」", "end"}), "'flag21" + not_int, "mes", 1, "", "click", S("「ろ」"), "mes", 2},
-        {"if_story with letters", lines({"if_story=abc/3", "「ろ」", "「は」", "end"}), "'abc" + not_int, "mes", 1, "", "click", S("「ろ」"), "mes", 2},
-        {"if_story without a sign", lines({"if_story1/3", "「ろ」", "「は」", "end"}), "'" + not_int, "mes", 1, "", "click", S("「ろ」"), "mes", 2},
-        {"if_story target with letters, taken", lines({"if_story=0/3x", "「ろ」", "end"}), "'3x" + not_int, "mes", 1, "", "click", S("「ろ」"), "mes", 2},
-        {"if_story target with letters, not taken", lines({"if_story=1/3x", "「ろ」", "end"}), "", "mes", 2, S("「ろ」"), "click", S("「ろ」"), "main", 0},
-        {"if_flag value with letters", lines({"if_flag2=x/3", "「ろ」", "end"}), "'x" + not_int, "mes", 1, "", "click", S("「ろ」"), "mes", 2},
-        {"if_flag without a sign", lines({"if_flag2/3", "「ろ」", "end"}), "'if_flag2" + not_int, "mes", 1, "", "click", S("「ろ」"), "mes", 2},
-        {"page_story with letters", lines({"「い」", "end", "page_story=abc", "「ろ」"}), "'abc" + not_int, "mes", 0, "", "click", S("「い」"), "mes", 1},
-        {"page_flag number with letters", lines({"「い」", "end", "page_flagz>0", "「ろ」"}), "'z" + not_int, "mes", 0, "", "click", S("「い」"), "mes", 1},
-        {"page_flag value cut short", lines({"「い」", "end", "page_flag2>0x", "「ろ」"}), "'0x" + not_int, "mes", 0, "", "click", S("「い」"), "mes", 1},
-        {"slct target without its dot", lines({"slctA/5B", "「ろ」", "end"}), "'" + not_int, "mes", 1, "", "click", S("「ろ」"), "mes", 2},
+        {"goto with letters", lines({"「い」goto1a.", "「ろ」", "end"}), "'1a" + not_int, "mes", 1, "", "click",
+         S("「ろ」"), "mes", 2},
+        {"place with no number", lines({"「い」place.", "「ろ」", "end"}), "'" + not_int, "mes", 1, "", "click",
+         S("「ろ」"), "mes", 2},
+        {"place with a trailing space", lines({"「い」place 1 .", "「ろ」", "end"}), "' 1 " + not_int, "mes", 1, "",
+         "click", S("「ろ」"), "mes", 2},
+        {"story= past 32 bits", lines({"「い」story=2147483648.", "「ろ」", "end"}), "'2147483648" + not_int, "mes", 1,
+         "", "click", S("「ろ」"), "mes", 2},
+        {"story= hexadecimal with a bad digit", lines({"「い」story=$1G.", "「ろ」", "end"}), "'$1G" + not_int, "mes",
+         1, "", "click", S("「ろ」"), "mes", 2},
+        {"flag value with letters", lines({"「い」flag2=1x.", "「ろ」", "end"}), "'1x" + not_int, "mes", 1, "", "click",
+         S("「ろ」"), "mes", 2},
+        {"flag number with letters", lines({"「い」flagA=1.", "「ろ」", "end"}), "'A" + not_int, "mes", 1, "", "click",
+         S("「ろ」"), "mes", 2},
+        {"flag without a sign", lines({"「い」flag21.", "「ろ」", "end"}), "'flag21" + not_int, "mes", 1, "", "click",
+         S("「ろ」"), "mes", 2},
+        {"if_story with letters", lines({"if_story=abc/3", "「ろ」", "「は」", "end"}), "'abc" + not_int, "mes", 1, "",
+         "click", S("「ろ」"), "mes", 2},
+        {"if_story without a sign", lines({"if_story1/3", "「ろ」", "「は」", "end"}), "'" + not_int, "mes", 1, "",
+         "click", S("「ろ」"), "mes", 2},
+        {"if_story target with letters, taken", lines({"if_story=0/3x", "「ろ」", "end"}), "'3x" + not_int, "mes", 1,
+         "", "click", S("「ろ」"), "mes", 2},
+        {"if_story target with letters, not taken", lines({"if_story=1/3x", "「ろ」", "end"}), "", "mes", 2,
+         S("「ろ」"), "click", S("「ろ」"), "main", 0},
+        {"if_flag value with letters", lines({"if_flag2=x/3", "「ろ」", "end"}), "'x" + not_int, "mes", 1, "", "click",
+         S("「ろ」"), "mes", 2},
+        {"if_flag without a sign", lines({"if_flag2/3", "「ろ」", "end"}), "'if_flag2" + not_int, "mes", 1, "", "click",
+         S("「ろ」"), "mes", 2},
+        {"page_story with letters", lines({"「い」", "end", "page_story=abc", "「ろ」"}), "'abc" + not_int, "mes", 0,
+         "", "click", S("「い」"), "mes", 1},
+        {"page_flag number with letters", lines({"「い」", "end", "page_flagz>0", "「ろ」"}), "'z" + not_int, "mes", 0,
+         "", "click", S("「い」"), "mes", 1},
+        {"page_flag value cut short", lines({"「い」", "end", "page_flag2>0x", "「ろ」"}), "'0x" + not_int, "mes", 0,
+         "", "click", S("「い」"), "mes", 1},
+        {"slct target without its dot", lines({"slctA/5B", "「ろ」", "end"}), "'" + not_int, "mes", 1, "", "click",
+         S("「ろ」"), "mes", 2},
 
         // Flag numbers 0, 51 and -1 in commands, tests and headers.
-        {"flag command 0", lines({"「い」flag0=1.", "「ろ」", "end"}), "フラグ番号 0 は 1 から 50 の範囲にありません.", "mes", 1, "", "click", S("「ろ」"), "mes", 2},
-        {"flag command -1", lines({"「い」flag-1=1.", "「ろ」", "end"}), "フラグ番号 -1 は 1 から 50 の範囲にありません.", "mes", 1, "", "click", S("「ろ」"), "mes", 2},
-        {"if_flag 51", lines({"if_flag51=0/3", "「ろ」", "end"}), "フラグ番号 51 は 1 から 50 の範囲にありません.", "mes", 1, "", "click", S("「ろ」"), "mes", 2},
-        {"if_flag -1", lines({"if_flag-1=0/3", "「ろ」", "end"}), "フラグ番号 -1 は 1 から 50 の範囲にありません.", "mes", 1, "", "click", S("「ろ」"), "mes", 2},
-        {"page_flag 0", lines({"「い」", "end", "page_flag0>0", "「ろ」"}), "フラグ番号 0 は 1 から 50 の範囲にありません.", "mes", 0, "", "click", S("「い」"), "mes", 1},
-        {"page_flag 51", lines({"「い」", "end", "page_flag51=0", "「ろ」"}), "フラグ番号 51 は 1 から 50 の範囲にありません.", "mes", 0, "", "click", S("「い」"), "mes", 1},
-        {"page_flag -1", lines({"「い」", "end", "page_flag-1<0", "「ろ」"}), "フラグ番号 -1 は 1 から 50 の範囲にありません.", "mes", 0, "", "click", S("「い」"), "mes", 1},
+        {"flag command 0", lines({"「い」flag0=1.", "「ろ」", "end"}), "フラグ番号 0 は 1 から 50 の範囲にありません.",
+         "mes", 1, "", "click", S("「ろ」"), "mes", 2},
+        {"flag command -1", lines({"「い」flag-1=1.", "「ろ」", "end"}),
+         "フラグ番号 -1 は 1 から 50 の範囲にありません.", "mes", 1, "", "click", S("「ろ」"), "mes", 2},
+        {"if_flag 51", lines({"if_flag51=0/3", "「ろ」", "end"}), "フラグ番号 51 は 1 から 50 の範囲にありません.",
+         "mes", 1, "", "click", S("「ろ」"), "mes", 2},
+        {"if_flag -1", lines({"if_flag-1=0/3", "「ろ」", "end"}), "フラグ番号 -1 は 1 から 50 の範囲にありません.",
+         "mes", 1, "", "click", S("「ろ」"), "mes", 2},
+        {"page_flag 0", lines({"「い」", "end", "page_flag0>0", "「ろ」"}),
+         "フラグ番号 0 は 1 から 50 の範囲にありません.", "mes", 0, "", "click", S("「い」"), "mes", 1},
+        {"page_flag 51", lines({"「い」", "end", "page_flag51=0", "「ろ」"}),
+         "フラグ番号 51 は 1 から 50 の範囲にありません.", "mes", 0, "", "click", S("「い」"), "mes", 1},
+        {"page_flag -1", lines({"「い」", "end", "page_flag-1<0", "「ろ」"}),
+         "フラグ番号 -1 は 1 から 50 の範囲にありません.", "mes", 0, "", "click", S("「い」"), "mes", 1},
 
         // Targets 0, negative and past the end read empty lines: nothing shown, no box.
         {"test target 0", lines({"if_story=0/0", "「ろ」", "end"}), "", "mes", 0, "", "click", "", "mes", 0},
         {"test target -3", lines({"if_story=0/-3", "「ろ」", "end"}), "", "mes", -3, "", "click", "", "mes", -2},
-        {"test target past the end", lines({"if_story=0/99", "「ろ」", "end"}), "", "mes", 99, "", "click", "", "mes", 100},
+        {"test target past the end", lines({"if_story=0/99", "「ろ」", "end"}), "", "mes", 99, "", "click", "", "mes",
+         100},
         {"choice target 0", lines({"slctA/0.B", "「ろ」", "end"}), "", "mes", 1, "", "2", "", "mes", 0},
         {"choice target -3", lines({"slctA/-3.B", "「ろ」", "end"}), "", "mes", 1, "", "2", "", "mes", -3},
         {"choice target past the end", lines({"slctA/99.B", "「ろ」", "end"}), "", "mes", 1, "", "2", "", "mes", 99},
-        {"choice target at the bottom of 32 bits", lines({"slctA/-2147483648.B", "「ろ」", "end"}), "", "mes", 1, "", "2", "", "mes", INT32_MIN},
-        {"choice target at the top of 32 bits", lines({"slctA/$7FFFFFFF.B", "「ろ」", "end"}), "", "mes", 1, "", "2", "", "mes", INT32_MAX},
+        {"choice target at the bottom of 32 bits", lines({"slctA/-2147483648.B", "「ろ」", "end"}), "", "mes", 1, "",
+         "2", "", "mes", INT32_MIN},
+        {"choice target at the top of 32 bits", lines({"slctA/$7FFFFFFF.B", "「ろ」", "end"}), "", "mes", 1, "", "2",
+         "", "mes", INT32_MAX},
 
         // Choices: the first four of five; an empty caption ends the list.
-        {"five choices", lines({"slctA/2.B/3.C/4.D/5.E", "「び」", "「し」", "「でぃ」", "end"}), "", "mes", 1, "", "4", S("「でぃ」"), "mes", 4},
+        {"five choices", lines({"slctA/2.B/3.C/4.D/5.E", "「び」", "「し」", "「でぃ」", "end"}), "", "mes", 1, "", "4",
+         S("「でぃ」"), "mes", 4},
         {"an empty last caption", lines({"slctA/3.", "「えい」", "end"}), "", "mes", 1, "", "2", "", "mes", 1},
 
         // Long lines are cut at 4096 bytes: an end marker past that is lost.
-        {"a line of 5000 bytes", std::string(4997, 'a') + "end", "", "mes", 1, std::string(4096, 'a'), "click", std::string(4096, 'a'), "mes", 2},
-        {"a line of 4096 bytes", std::string(4093, 'a') + "end", "", "main", 0, std::string(4093, 'a'), "click", std::string(4093, 'a'), "main", 0},
+        {"a line of 5000 bytes", std::string(4997, 'a') + "end", "", "mes", 1, std::string(4096, 'a'), "click",
+         std::string(4096, 'a'), "mes", 2},
+        {"a line of 4096 bytes", std::string(4093, 'a') + "end", "", "main", 0, std::string(4093, 'a'), "click",
+         std::string(4093, 'a'), "main", 0},
 
         // The text ends at a NUL byte; the size limit counts what stands before it.
-        {"a NUL byte", S("「い」") + std::string("\0end\r\n", 6) + S("「ろ」"), "", "mes", 1, S("「い」"), "click", S("「い」"), "mes", 2},
-        {"a NUL byte before the limit", S("「い」end") + std::string(1, '\0') + big, "", "main", 0, S("「い」"), "click", S("「い」"), "main", 0},
-        {"exactly the limit", (S("「い」end\r\n") + big).substr(0, LineBuffer::max_text), "", "main", 0, S("「い」"), "click", S("「い」"), "main", 0},
+        {"a NUL byte", S("「い」") + std::string("\0end\r\n", 6) + S("「ろ」"), "", "mes", 1, S("「い」"), "click",
+         S("「い」"), "mes", 2},
+        {"a NUL byte before the limit", S("「い」end") + std::string(1, '\0') + big, "", "main", 0, S("「い」"),
+         "click", S("「い」"), "main", 0},
+        {"exactly the limit", (S("「い」end\r\n") + big).substr(0, LineBuffer::max_text), "", "main", 0, S("「い」"),
+         "click", S("「い」"), "main", 0},
 
         // Empty scripts keep the message mode open, each click reading an empty line.
         {"an empty script", "", "", "mes", 1, "", "click", "", "mes", 2},
@@ -174,7 +208,8 @@ TEST_F(Catalogue, BadScripts) {
 
         // Bytes that are no Shift-JIS are shown as they are.
         {"bytes that are no Shift-JIS", std::string("\x81\x7f\xa0\xfd\xfe\xff\x82", 7) + "\r\nend", "", "mes", 1,
-         std::string("\x81\x7f\xa0\xfd\xfe\xff\x82", 7), "click", std::string("\x81\x7f\xa0\xfd\xfe\xff\x82", 7), "main", 0},
+         std::string("\x81\x7f\xa0\xfd\xfe\xff\x82", 7), "click", std::string("\x81\x7f\xa0\xfd\xfe\xff\x82", 7),
+         "main", 0},
 
     };
     for (const Case& c : cases) {
@@ -193,7 +228,10 @@ TEST_F(Catalogue, BadScripts) {
         expect_idle();
 
         boxes.clear();
-        if (std::string(c.next) == "click") click(); else key(c.next);
+        if (std::string(c.next) == "click")
+            click();
+        else
+            key(c.next);
         EXPECT_EQ(rows()[0], c.next_row1);
         EXPECT_EQ(form->gamemode, c.next_gamemode);
         EXPECT_EQ(form->mesline, c.next_mesline);
@@ -213,7 +251,8 @@ TEST_F(Catalogue, TestsJumpingInACircle) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"a test that jumps to itself", lines({"if_story=0/1", "「ろ」"}), 0, "1 行目から先の条件ジャンプが終わりません."},
+        {"a test that jumps to itself", lines({"if_story=0/1", "「ろ」"}), 0,
+         "1 行目から先の条件ジャンプが終わりません."},
         {"two tests that jump to each other", lines({"「い」", "if_story=0/3", "if_flag2=0/2"}), 1,
          "2 行目から先の条件ジャンプが終わりません."},
         {"a comment that a test leads back to", lines({"「い」", "// まわる", "if_flag2>-1/2"}), 1,

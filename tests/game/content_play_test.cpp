@@ -10,9 +10,9 @@ using namespace game_test;
 namespace {
 
 const std::vector<std::string> all_scripts = {
-    "call1", "call2", "call3", "name1", "name2", "name3", "name4", "name5", "talk1", "talk2",
-    "talk3", "talk4", "talk5", "talk6", "talk7", "talk8", "talk9", "talk10", "touch1", "touch2",
-    "touch3", "touch4", "touch5", "sayonara1", "sayonara2", "sayonara3", "sugusayonara"};
+    "call1",  "call2",  "call3",  "name1",  "name2",  "name3",     "name4",     "name5",     "talk1",
+    "talk2",  "talk3",  "talk4",  "talk5",  "talk6",  "talk7",     "talk8",     "talk9",     "talk10",
+    "touch1", "touch2", "touch3", "touch4", "touch5", "sayonara1", "sayonara2", "sayonara3", "sugusayonara"};
 
 }  // namespace
 
@@ -20,7 +20,8 @@ class BuiltIn : public Game {
 public:
     void SetUp() override {
         Game::SetUp();
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(NUGAROLL_SOURCE_DIR) / "files"))
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::path(NUGAROLL_SOURCE_DIR) / "files"))
             std::filesystem::copy_file(entry.path(), std::filesystem::path("files") / entry.path().filename(),
                                        std::filesystem::copy_options::overwrite_existing);
     }
@@ -86,7 +87,8 @@ public:
             ASSERT_TRUE(form->Chara.visible());
             ASSERT_EQ(form->Chara.picture().width(), ch001.width());
             for (int y = 0; y < ch001.height(); y += 13)
-                for (int x = 0; x < ch001.width(); x += 11) ASSERT_EQ(form->Chara.picture().pixel(x, y), ch001.pixel(x, y));
+                for (int x = 0; x < ch001.width(); x += 11)
+                    ASSERT_EQ(form->Chara.picture().pixel(x, y), ch001.pixel(x, y));
         } else if (name.rfind("sayonara", 0) == 0) {
             EXPECT_EQ(form->gamemode, "end");
             EXPECT_EQ(form->story, 99);

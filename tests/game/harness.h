@@ -152,10 +152,19 @@ public:
     void flush() { gui::Application::instance().processmessages(); }
 
     // Input, each handled before the call returns.
-    void click(int x = 300, int y = 30) { push_click(x, y); flush(); }
+    void click(int x = 300, int y = 30) {
+        push_click(x, y);
+        flush();
+    }
     void click_slot(int slot) { click(500, 248 + 33 * (slot - 1) + 13); }
-    void key(const char* text) { push_text(text); flush(); }
-    void enter() { push_enter(); flush(); }
+    void key(const char* text) {
+        push_text(text);
+        flush();
+    }
+    void enter() {
+        push_enter();
+        flush();
+    }
 
     // The main screen with story 0: the title left by Enter.
     void start() { enter(); }

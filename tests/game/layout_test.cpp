@@ -24,16 +24,11 @@ TEST_F(Game, ControlsStartWhereTheLayoutPutsThem) {
     };
     TForm1& f = *form;
     const std::vector<Expect> expected = {
-        {&f.Backimg, {0, 0, 600, 420}, true, true},
-        {&f.Select_label, {352, 330, 114, 25}, false, false},
-        {&f.Chara, {210, 66, 185, 306}, true, true},
-        {&f.Com1, {456, 248, 114, 27}, false, false},
-        {&f.Com2, {456, 281, 114, 27}, false, false},
-        {&f.Com3, {456, 314, 114, 27}, false, false},
-        {&f.Com4, {456, 347, 114, 27}, false, false},
-        {&f.window, {24, 293, 240, 86}, false, true},
-        {&f.Meswin, {40, 305, 220, 50}, true, true},
-        {&f.Pagecursor, {224, 361, 23, 11}, false, true},
+        {&f.Backimg, {0, 0, 600, 420}, true, true},    {&f.Select_label, {352, 330, 114, 25}, false, false},
+        {&f.Chara, {210, 66, 185, 306}, true, true},   {&f.Com1, {456, 248, 114, 27}, false, false},
+        {&f.Com2, {456, 281, 114, 27}, false, false},  {&f.Com3, {456, 314, 114, 27}, false, false},
+        {&f.Com4, {456, 347, 114, 27}, false, false},  {&f.window, {24, 293, 240, 86}, false, true},
+        {&f.Meswin, {40, 305, 220, 50}, true, true},   {&f.Pagecursor, {224, 361, 23, 11}, false, true},
         {&f.Clicklabel, {0, 0, 600, 420}, true, true},  // brought to the front at creation
     };
     ASSERT_EQ(f.form.controls().size(), expected.size());
@@ -122,7 +117,8 @@ TEST_F(Game, PageCursorIsDrawnFromItsPixelTable) {
     EXPECT_EQ(cursor, (gui::Rect{frame.x + 209, frame.y + 68, 23, 11}));
     for (int y = 0; y < 11; ++y)
         for (int x = 0; x < 23; ++x)
-            ASSERT_EQ(form->form.pixel(cursor.x + x, cursor.y + y), picture[y][x] == '#' ? white : panel) << x << "," << y;
+            ASSERT_EQ(form->form.pixel(cursor.x + x, cursor.y + y), picture[y][x] == '#' ? white : panel)
+                << x << "," << y;
     // The frame is a solid panel, the text starts 10 pixels into it.
     EXPECT_EQ(form->form.pixel(frame.x, frame.y), panel);
     EXPECT_EQ(form->form.pixel(frame.x + 239, frame.y + 85), panel);
@@ -149,12 +145,12 @@ TEST_F(Game, CharacterPictureIsKeyedAndClipped) {
     }();
     key("1");
     form->form.repaint();
-    EXPECT_EQ(form->form.pixel(275, 71), behind_key);          // key colour: the scene shows
-    EXPECT_EQ(form->form.pixel(290, 116), near_key);           // one step off: drawn
+    EXPECT_EQ(form->form.pixel(275, 71), behind_key);  // key colour: the scene shows
+    EXPECT_EQ(form->form.pixel(290, 116), near_key);   // one step off: drawn
     EXPECT_EQ(form->form.pixel(300, 250), fill);
-    EXPECT_EQ(form->form.pixel(394, 371), fill);               // the area's last pixel
-    EXPECT_NE(form->form.pixel(395, 250), fill);               // cut at the right edge
-    EXPECT_NE(form->form.pixel(300, 372), fill);               // and at the bottom
+    EXPECT_EQ(form->form.pixel(394, 371), fill);  // the area's last pixel
+    EXPECT_NE(form->form.pixel(395, 250), fill);  // cut at the right edge
+    EXPECT_NE(form->form.pixel(300, 372), fill);  // and at the bottom
 }
 
 // Every start draws one of four spots and a shift of 0 to 19 each way; whatever is drawn, the

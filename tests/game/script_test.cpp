@@ -49,9 +49,16 @@ TEST_F(Scripts, EntryFollowsTheLastApplyingHeader) {
     const Case cases[] = {{0, 0, 1}, {0, -1, 11}, {0, 1, 19}, {0, 3, 27}, {1, -3, 27}, {1, -2, 11}, {1, 3, 19}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "flag2 " << c.flag2 << " layout " << c.third_header);
-        write("x", numbered_script(28, {{8, "end"}, {9, ""}, {10, "page_flag2<0"}, {16, "end"}, {17, ""},
-                                        {18, "page_flag2>0"}, {24, "end"}, {25, ""},
-                                        {26, c.third_header ? "page_flag2<-2" : "page_flag2>2"}, {28, "end"}}));
+        write("x", numbered_script(28, {{8, "end"},
+                                        {9, ""},
+                                        {10, "page_flag2<0"},
+                                        {16, "end"},
+                                        {17, ""},
+                                        {18, "page_flag2>0"},
+                                        {24, "end"},
+                                        {25, ""},
+                                        {26, c.third_header ? "page_flag2<-2" : "page_flag2>2"},
+                                        {28, "end"}}));
         form->flag[2] = c.flag2;
         begin("x");
         EXPECT_EQ(form->mesline, c.entry);
@@ -80,17 +87,53 @@ TEST_F(Scripts, LineKindsAndCommands) {
         bool cursor;
     };
     const std::vector<Case> cases = {
-        {"comments and tests cost no click", {"// note", "if_story=0/4", "「だめ」", "「ここ」", "end"}, 0, "「ここ」", 4, "mes", true},
-        {"a flag test jumps within the advance", {"if_flag2=0/3", "「だめ」", "// x", "「ここ」", "end"}, 0, "「ここ」", 4, "mes", true},
-        {"a failing test reads the next line", {"if_flag2>0/3", "「つぎ」", "「だめ」", "end"}, 0, "「つぎ」", 2, "mes", true},
-        {"a negative number in a test", {"if_flag2<-2/3", "「つぎ」", "「だめ」", "end"}, 0, "「つぎ」", 2, "mes", true},
+        {"comments and tests cost no click",
+         {"// note", "if_story=0/4", "「だめ」", "「ここ」", "end"},
+         0,
+         "「ここ」",
+         4,
+         "mes",
+         true},
+        {"a flag test jumps within the advance",
+         {"if_flag2=0/3", "「だめ」", "// x", "「ここ」", "end"},
+         0,
+         "「ここ」",
+         4,
+         "mes",
+         true},
+        {"a failing test reads the next line",
+         {"if_flag2>0/3", "「つぎ」", "「だめ」", "end"},
+         0,
+         "「つぎ」",
+         2,
+         "mes",
+         true},
+        {"a negative number in a test",
+         {"if_flag2<-2/3", "「つぎ」", "「だめ」", "end"},
+         0,
+         "「つぎ」",
+         2,
+         "mes",
+         true},
         {"a commands-only line shows nothing new", {"「いち」", "story=5.", "end"}, 1, "「いち」", 2, "mes", true},
         {"end after text shows it and ends", {"「さいご」end"}, 0, "「さいご」", 0, "main", false},
         {"endcl clears and ends", {"「いち」", "endcl「むし」"}, 1, "", 0, "main", false},
-        {"goto leads the next advance", {"「いち」goto4.", "「に」", "end", "「よん」", "end"}, 1, "「よん」", 4, "mes", true},
+        {"goto leads the next advance",
+         {"「いち」goto4.", "「に」", "end", "「よん」", "end"},
+         1,
+         "「よん」",
+         4,
+         "mes",
+         true},
         {"demo restarts at line 1", {"「いち」", "「に」demoabc.", "end"}, 1, "「に」", 0, "mes", true},
         {"place words and place", {"showplace「い」place7.clearplace", "end"}, 0, "「い」", 1, "mes", true},
-        {"a value command before slct makes a choice", {"「とい」", "place1.slctA/4.B", "end", "end"}, 1, "「とい」", 2, "mes", false},
+        {"a value command before slct makes a choice",
+         {"「とい」", "place1.slctA/4.B", "end", "end"},
+         1,
+         "「とい」",
+         2,
+         "mes",
+         false},
         {"a picture command before slct does not", {"ch001slctA", "end"}, 0, "slctA", 1, "mes", true},
         {"past the last line the buffer is empty", {"「いち」"}, 2, "「いち」", 3, "mes", true},
     };
@@ -213,9 +256,16 @@ TEST_F(Scripts, ChoiceLines) {
 
 // The small example of the script format, played along both answers and entered again.
 TEST_F(Scripts, ExampleScriptBothPathsAndReentry) {
-    const std::vector<std::string> example = {"ch001「こんにちは」", "slctはい/5.いいえ", "ch002「よかった」flag2+1.",
-                                              "end", "ch008「ざんねん」flag2-1.", "end", "", "page_flag2>0",
-                                              "ch006「またですね」", "end"};
+    const std::vector<std::string> example = {"ch001「こんにちは」",
+                                              "slctはい/5.いいえ",
+                                              "ch002「よかった」flag2+1.",
+                                              "end",
+                                              "ch008「ざんねん」flag2-1.",
+                                              "end",
+                                              "",
+                                              "page_flag2>0",
+                                              "ch006「またですね」",
+                                              "end"};
     write("x", example);
     begin("x");
     EXPECT_TRUE(chara_shows(1));
@@ -289,9 +339,12 @@ TEST_F(Scripts, ErrorsAreShownAndTheGameGoesOn) {
         {"flag 51", {"「い」flag51=1.", "「ろ」", "end"}, "フラグ番号 51 は 1 から 50 の範囲にありません."},
         {"flag 0 in a test", {"if_flag0=0/2", "「ろ」", "end"}, "フラグ番号 0 は 1 から 50 の範囲にありません."},
         {"nothing to choose", {"slct", "「ろ」", "end"}, "選択肢の行に選択肢がありません."},
-        {"a missing picture", {"ch009「い」", "「ろ」", "end"},
+        {"a missing picture",
+         {"ch009「い」", "「ろ」", "end"},
          "ファイル \"{cwd}/files/ch009.bmp\" は開けません。No such file or directory."},
-        {"a picture that is no bitmap", {"ch009「い」", "「ろ」", "end"}, "ビットマップイメージが不正です.",
+        {"a picture that is no bitmap",
+         {"ch009「い」", "「ろ」", "end"},
+         "ビットマップイメージが不正です.",
          [] { std::ofstream("files/ch009.bmp") << "hello"; }},
         {"a picture name leaving files/", {"ch/..「い」", "「ろ」", "end"}, "画像の名前 \"ch/..\" は使えません."},
     };

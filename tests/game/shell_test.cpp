@@ -35,7 +35,8 @@ TEST_F(Game, EnterOnTheTitleShowsTheBackgroundAndOnlyTheCall) {
     EXPECT_EQ(form->story, 0);
     EXPECT_EQ(visible_slots(), std::vector<int>{1});
     EXPECT_EQ(slot_caption(1), S("　1: よぶ"));
-    EXPECT_EQ(slot_caption(1).substr(0, 5), "\x81\x40" "1: ");
+    EXPECT_EQ(slot_caption(1).substr(0, 5), "\x81\x40"
+                                            "1: ");
     EXPECT_EQ(form->comid[1], 1);
     form->form.repaint();
     const gui::Bitmap back = resource_picture("JPEG", "back");
@@ -56,14 +57,19 @@ TEST_F(Game, ModeMachine) {
     };
     enum State { title, main_screen, script_running, choice, ending };
     auto reach = [this](State s) {
-        scripts("call", 3, {"ch001「はじめまして」story=1.", "「つぎの行」", "slct「はい」/5.「いいえ」", "「はいの行」", "「いいえの行」", "end"});
+        scripts("call", 3,
+                {"ch001「はじめまして」story=1.", "「つぎの行」", "slct「はい」/5.「いいえ」", "「はいの行」",
+                 "「いいえの行」", "end"});
         if (s == ending) scripts("call", 3, {"「さようなら」story=99.", "end"});
         if (s == title) return;
         start();
         if (s == main_screen) return;
         key("1");
         if (s == ending) click();
-        if (s == choice) { click(); click(); }
+        if (s == choice) {
+            click();
+            click();
+        }
     };
     using Input = std::function<void(Game&)>;
     const Input window_click = [](Game& g) { g.click(100, 100); };
@@ -91,10 +97,13 @@ TEST_F(Game, ModeMachine) {
         {"main digit 2, slot not shown", main_screen, digit("2"), {"main", "", 0, false}},
         {"main digit 5", main_screen, digit("5"), {"main", "", 0, false}},
         {"script click", script_running, window_click, {"mes", "", 2, false}},
-        {"script click on the frame", script_running, [](Game& g) {
+        {"script click on the frame",
+         script_running,
+         [](Game& g) {
              const auto r = g.form->window.bounds();
              g.click(r.x + 5, r.y + 5);
-         }, {"mes", "", 2, false}},
+         },
+         {"mes", "", 2, false}},
         {"script enter", script_running, enter_key, {"mes", "", 2, false}},
         {"script space", script_running, space, {"mes", "", 2, false}},
         {"script digit", script_running, digit("1"), {"mes", "", 1, false}},
@@ -191,7 +200,8 @@ TEST_F(Game, ActionsDrawTheirScripts) {
 
 TEST_F(Game, GoodbyeAfterOnlyTheCallIsTheEarlyOne) {
     scripts("call", 3, {"「はじめまして」story=1.", "end"});
-    script("sugusayonara", {"「もう帰るの？」", "slct「帰る」/5.「うそ」", "「またね」story=99.", "end", "「よかった」", "end"});
+    script("sugusayonara",
+           {"「もう帰るの？」", "slct「帰る」/5.「うそ」", "「またね」story=99.", "end", "「よかった」", "end"});
     scripts("sayonara", 3, {"「さよなら」story=99.", "end"});
     start();
     key("1");

@@ -59,7 +59,8 @@ private:
     std::string sign() { return std::string(1, "=<>"[pick(0, 2)]); }
     std::string words() {
         std::string s;
-        for (int n = pick(1, 6); n > 0; --n) s += m_kana[static_cast<std::size_t>(pick(0, static_cast<int>(m_kana.size()) - 1))];
+        for (int n = pick(1, 6); n > 0; --n)
+            s += m_kana[static_cast<std::size_t>(pick(0, static_cast<int>(m_kana.size()) - 1))];
         return s;
     }
     // Mostly the stages the game knows; now and then one without a menu, where the game stops.
@@ -71,18 +72,19 @@ private:
 
     std::string line(int at, int count) {
         switch (pick(0, 11)) {
-            case 0: return "// " + words();
-            case 1: return "if_story" + sign() + stage() + "/" + target(at, count);
-            case 2: return "if_flag" + number(1, 4) + sign() + number(-2, 2) + "/" + target(at, count);
-            case 3: {
-                std::string s = "slct" + words();
-                for (int k = pick(0, 4); k > 0; --k) s += "/" + number(1, count + 1) + "." + words();
-                return s;
-            }
-            case 4: return chance(2) ? "page_flag" + number(1, 3) + sign() + number(-2, 2) : "page_story" + sign() + stage();
-            case 5: return "";
-            case 6: return chance(2) ? "end" : "ch00" + number(1, 8) + "end";
-            default: return text_line(count);
+        case 0: return "// " + words();
+        case 1: return "if_story" + sign() + stage() + "/" + target(at, count);
+        case 2: return "if_flag" + number(1, 4) + sign() + number(-2, 2) + "/" + target(at, count);
+        case 3: {
+            std::string s = "slct" + words();
+            for (int k = pick(0, 4); k > 0; --k) s += "/" + number(1, count + 1) + "." + words();
+            return s;
+        }
+        case 4:
+            return chance(2) ? "page_flag" + number(1, 3) + sign() + number(-2, 2) : "page_story" + sign() + stage();
+        case 5: return "";
+        case 6: return chance(2) ? "end" : "ch00" + number(1, 8) + "end";
+        default: return text_line(count);
         }
     }
 
@@ -107,12 +109,12 @@ private:
         static const std::string bytes("./=<>+-$x0123456789\r\n\x81\x82\x75\0", 24);
         const std::size_t at = text.empty() ? 0 : static_cast<std::size_t>(pick(0, static_cast<int>(text.size()) - 1));
         switch (pick(0, 3)) {
-            case 0:
-                if (!text.empty()) text.erase(at, 1);
-                break;
-            case 1: text.insert(at, 1, bytes[static_cast<std::size_t>(pick(0, static_cast<int>(bytes.size()) - 1))]); break;
-            case 2: text.insert(at, text.substr(at, static_cast<std::size_t>(pick(1, 12)))); break;
-            default: text.resize(at); break;
+        case 0:
+            if (!text.empty()) text.erase(at, 1);
+            break;
+        case 1: text.insert(at, 1, bytes[static_cast<std::size_t>(pick(0, static_cast<int>(bytes.size()) - 1))]); break;
+        case 2: text.insert(at, text.substr(at, static_cast<std::size_t>(pick(1, 12)))); break;
+        default: text.resize(at); break;
         }
     }
 
@@ -168,7 +170,8 @@ protected:
             if (writer) {
                 text = writer->script();
             } else {
-                const std::string name = count == 1 ? stem : stem + std::to_string(std::uniform_int_distribution<int>(1, count)(rng));
+                const std::string name =
+                    count == 1 ? stem : stem + std::to_string(std::uniform_int_distribution<int>(1, count)(rng));
                 const auto data = gui::find_resource("TEXT", name);
                 text.assign(reinterpret_cast<const char*>(data.data()), data.size());
             }
@@ -178,8 +181,8 @@ protected:
             }
         }
     }
-    static constexpr std::pair<const char*, int> groups[] = {{"call", 3},     {"talk", 10},    {"name", 5},
-                                                            {"touch", 5},    {"sayonara", 3}, {"sugusayonara", 1}};
+    static constexpr std::pair<const char*, int> groups[] = {{"call", 3},  {"talk", 10},    {"name", 5},
+                                                             {"touch", 5}, {"sayonara", 3}, {"sugusayonara", 1}};
 };
 
 TEST_F(Soak, RandomInputKeepsTheModeMachineSound) {
@@ -267,8 +270,9 @@ TEST_F(Soak, RandomInputKeepsTheModeMachineSound) {
 
         // A game that cannot go on (a stage without a menu, a script read past its end) is left
         // for a fresh one; so is every game after a while, to see many starts.
-        const bool stuck = (form->gamemode == "main" && !form->Com1.enabled()) ||
-                           (form->gamemode == "mes" && form->mesline > static_cast<std::int32_t>(form->Memo1.count()) + 3);
+        const bool stuck =
+            (form->gamemode == "main" && !form->Com1.enabled()) ||
+            (form->gamemode == "mes" && form->mesline > static_cast<std::int32_t>(form->Memo1.count()) + 3);
         stuck_checks = stuck ? stuck_checks + 1 : 0;
         if (--lifetime <= 0 || stuck_checks > 20 || (form->gamemode == "end" && pick(0, 3) == 0)) {
             if (form->gamemode == "end") {
@@ -289,16 +293,15 @@ TEST_F(Soak, RandomInputKeepsTheModeMachineSound) {
     const std::size_t allowance = std::size_t{64} << 20;
 #endif
     const std::size_t end_rss = resident_bytes();
-    EXPECT_LT(end_rss, warm_rss + allowance) << "resident " << (warm_rss >> 20) << " MiB after warming up, "
-                                             << (end_rss >> 20) << " MiB at the end";
+    EXPECT_LT(end_rss, warm_rss + allowance)
+        << "resident " << (warm_rss >> 20) << " MiB after warming up, " << (end_rss >> 20) << " MiB at the end";
     std::printf("soak: seed %u, %d inputs, %d games, %d scripts started, %ld reveal steps, %d endings, %d closes, "
                 "%d error boxes (%d of tests in a circle); idle in",
                 soak_seed, soak_inputs, games, starts, reveal_steps, endings, closes, errors, circles);
     for (const auto& [state, count] : seen) std::printf(" %s %d", state.c_str(), count);
     std::printf("\n");
     // The run must have seen every part of the game, or it proves little.
-    for (const char* state : {"title/", "main/", "mes/", "mes/sentaku", "end/"})
-        EXPECT_GT(seen[state], 0) << state;
+    for (const char* state : {"title/", "main/", "mes/", "mes/sentaku", "end/"}) EXPECT_GT(seen[state], 0) << state;
     EXPECT_GT(endings, 5);
     EXPECT_GT(errors, 5);
 }

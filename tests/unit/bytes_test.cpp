@@ -13,10 +13,11 @@ TEST(Bytes, Copy) {
         std::string expected;
     };
     const Case cases[] = {
-        {1, 3, "abc"}, {2, 2, "bc"},  {0, 2, "ab"},  {-5, 2, "ab"}, {5, 1, "e"},  {5, 9, "e"},
-        {6, 1, ""},    {99, 1, ""},   {2, 0, ""},    {2, -1, ""},   {1, 99, "abcde"},
+        {1, 3, "abc"}, {2, 2, "bc"}, {0, 2, "ab"}, {-5, 2, "ab"}, {5, 1, "e"},      {5, 9, "e"},
+        {6, 1, ""},    {99, 1, ""},  {2, 0, ""},   {2, -1, ""},   {1, 99, "abcde"},
     };
-    for (const auto& c : cases) EXPECT_EQ(bytes::copy("abcde", c.start, c.length), c.expected) << c.start << "," << c.length;
+    for (const auto& c : cases)
+        EXPECT_EQ(bytes::copy("abcde", c.start, c.length), c.expected) << c.start << "," << c.length;
 }
 
 TEST(Bytes, Remove) {
@@ -25,7 +26,8 @@ TEST(Bytes, Remove) {
         std::string expected;
     };
     const Case cases[] = {
-        {1, 2, "cde"}, {4, 9, "abc"}, {5, 1, "abcd"}, {0, 2, "abcde"}, {6, 1, "abcde"}, {2, 0, "abcde"}, {2, -3, "abcde"},
+        {1, 2, "cde"},   {4, 9, "abc"},   {5, 1, "abcd"},   {0, 2, "abcde"},
+        {6, 1, "abcde"}, {2, 0, "abcde"}, {2, -3, "abcde"},
     };
     for (const auto& c : cases) {
         std::string text = "abcde";

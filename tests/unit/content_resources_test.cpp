@@ -22,21 +22,18 @@ namespace {
 
 std::uint32_t le16(std::span<const std::uint8_t> b, std::size_t at) { return b[at] | b[at + 1] << 8; }
 
-std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at)
-{
+std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
 // How many of the whole pages inside the bytes are in this process's memory (/proc/self/pagemap:
 // bit 63 of each page's entry).
-std::size_t pages_present(std::span<const std::uint8_t> b)
-{
+std::size_t pages_present(std::span<const std::uint8_t> b) {
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto begin = reinterpret_cast<std::uintptr_t>(b.data());
     const std::uintptr_t first = (begin + page - 1) / page, last = (begin + b.size()) / page;
     const int fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
+    if (fd < 0) return 0;
     std::size_t present = 0;
     for (std::uintptr_t p = first; p < last; ++p) {
         std::uint64_t entry = 0;
@@ -58,8 +55,7 @@ struct InfoHeader {
     std::uint32_t clr_used;
 };
 
-InfoHeader info_header(std::span<const std::uint8_t> b, std::size_t at)
-{
+InfoHeader info_header(std::span<const std::uint8_t> b, std::size_t at) {
     return {le32(b, at),
             static_cast<std::int32_t>(le32(b, at + 4)),
             static_cast<std::int32_t>(le32(b, at + 8)),
@@ -72,8 +68,7 @@ InfoHeader info_header(std::span<const std::uint8_t> b, std::size_t at)
             le32(b, at + 32)};
 }
 
-void expect_screen_dib(std::span<const std::uint8_t> b)
-{
+void expect_screen_dib(std::span<const std::uint8_t> b) {
     ASSERT_EQ(b.size(), 756040u);
     const InfoHeader h = info_header(b, 0);
     EXPECT_EQ(h.size, 40u);
@@ -88,8 +83,7 @@ void expect_screen_dib(std::span<const std::uint8_t> b)
     EXPECT_EQ(h.clr_used, 0u);
 }
 
-void expect_back_jpeg(std::span<const std::uint8_t> b)
-{
+void expect_back_jpeg(std::span<const std::uint8_t> b) {
     ASSERT_GT(b.size(), 20u);
     EXPECT_EQ(be16(b, 0), 0xFFD8u);  // SOI
     // JFIF 1.02 APP0 first, pixel aspect 1:1.
@@ -112,12 +106,12 @@ void expect_back_jpeg(std::span<const std::uint8_t> b)
         if (marker == 0xC0) {
             ASSERT_GE(at + 2 + length, at + 19);
             ASSERT_LE(at + 2 + length, b.size());
-            EXPECT_EQ(b[at + 4], 8);                  // sample precision
-            EXPECT_EQ(be16(b, at + 5), 420u);         // height
-            EXPECT_EQ(be16(b, at + 7), 600u);         // width
-            ASSERT_EQ(b[at + 9], 3);                  // components
-            EXPECT_EQ(b[at + 11], 0x22);              // luminance 2 x 2
-            EXPECT_EQ(b[at + 14], 0x11);              // both chroma 1 x 1
+            EXPECT_EQ(b[at + 4], 8);           // sample precision
+            EXPECT_EQ(be16(b, at + 5), 420u);  // height
+            EXPECT_EQ(be16(b, at + 7), 600u);  // width
+            ASSERT_EQ(b[at + 9], 3);           // components
+            EXPECT_EQ(b[at + 11], 0x22);       // luminance 2 x 2
+            EXPECT_EQ(b[at + 14], 0x11);       // both chroma 1 x 1
             EXPECT_EQ(b[at + 17], 0x11);
             found = true;
         }
@@ -127,8 +121,7 @@ void expect_back_jpeg(std::span<const std::uint8_t> b)
     EXPECT_EQ(be16(b, b.size() - 2), 0xFFD9u);  // EOI
 }
 
-void expect_icon_image(std::span<const std::uint8_t> b)
-{
+void expect_icon_image(std::span<const std::uint8_t> b) {
     ASSERT_EQ(b.size(), 3752u);
     const InfoHeader h = info_header(b, 0);
     EXPECT_EQ(h.size, 40u);
@@ -142,12 +135,10 @@ void expect_icon_image(std::span<const std::uint8_t> b)
     // 40 + 256 * 4 palette + 48 * 48 indexes, then the mask: all zero, nothing transparent.
     const auto mask = b.subspan(40 + 1024 + 2304);
     ASSERT_EQ(mask.size(), 384u);
-    for (std::size_t i = 0; i < mask.size(); ++i)
-        ASSERT_EQ(mask[i], 0) << "mask byte " << i;
+    for (std::size_t i = 0; i < mask.size(); ++i) ASSERT_EQ(mask[i], 0) << "mask byte " << i;
 }
 
-TEST(ContentResources, BuiltInPicturesAndIconHaveTheirFormats)
-{
+TEST(ContentResources, BuiltInPicturesAndIconHaveTheirFormats) {
     gui::set_resources(content::builtin_resources());
     struct Case {
         const char* type;
@@ -167,8 +158,7 @@ TEST(ContentResources, BuiltInPicturesAndIconHaveTheirFormats)
     }
 }
 
-TEST(ContentResources, CharacterPicturesAreKeyedBitmapsThatFitTheCharacterArea)
-{
+TEST(ContentResources, CharacterPicturesAreKeyedBitmapsThatFitTheCharacterArea) {
     for (int n = 1; n <= 8; ++n) {
         const std::string path = std::string(NUGAROLL_SOURCE_DIR) + "/files/ch00" + std::to_string(n) + ".bmp";
         SCOPED_TRACE(path);
@@ -209,8 +199,7 @@ TEST(ContentResources, CharacterPicturesAreKeyedBitmapsThatFitTheCharacterArea)
 
 // Decoding a picture shipped in the program gives its pages back; they read the same when touched
 // again. Bytes of a table in writable memory are never given back (that would zero them).
-TEST(ContentResources, DecodedPicturesGiveTheirPagesBackAndReadTheSame)
-{
+TEST(ContentResources, DecodedPicturesGiveTheirPagesBackAndReadTheSame) {
     gui::set_resources(content::builtin_resources());
     const auto title = gui::find_resource("bitmap", "title");
     const std::vector<std::uint8_t> copy(title.begin(), title.end());
@@ -222,8 +211,7 @@ TEST(ContentResources, DecodedPicturesGiveTheirPagesBackAndReadTheSame)
     EXPECT_TRUE(std::equal(title.begin(), title.end(), copy.begin(), copy.end()));
     const gui::Bitmap again = gui::Bitmap::from_dib(title);
     for (int y = 0; y < first.height(); y += 7)
-        for (int x = 0; x < first.width(); x += 7)
-            ASSERT_EQ(again.pixel(x, y), first.pixel(x, y)) << x << "," << y;
+        for (int x = 0; x < first.width(); x += 7) ASSERT_EQ(again.pixel(x, y), first.pixel(x, y)) << x << "," << y;
 
     std::vector<std::uint8_t> writable(copy);
     const gui::Resource table[] = {{"BITMAP", "TITLE", writable.data(), writable.data() + writable.size()}};
@@ -235,8 +223,7 @@ TEST(ContentResources, DecodedPicturesGiveTheirPagesBackAndReadTheSame)
 }
 
 // The flags the system keeps for the mapping that holds an address, from /proc/self/smaps.
-std::string mapping_flags(const void* address)
-{
+std::string mapping_flags(const void* address) {
     std::ifstream smaps("/proc/self/smaps");
     const auto at = reinterpret_cast<std::uintptr_t>(address);
     bool inside = false;
@@ -255,19 +242,16 @@ std::string mapping_flags(const void* address)
 // reading a script could bring back a picture beside it, decoded and given back long before.
 // Handing the table over gives back the resource pages already in memory and asks the system to
 // bring each in only when it is touched.
-TEST(ContentResources, ResourcePagesComeInOnlyWhenTouched)
-{
+TEST(ContentResources, ResourcePagesComeInOnlyWhenTouched) {
     const auto& table = content::builtin_resources();
     const gui::Resource* nuga = nullptr;
     std::uint32_t sum = 0;
     for (const gui::Resource& r : table) {
-        if (std::string_view(r.name) == "NUGA")
-            nuga = &r;
+        if (std::string_view(r.name) == "NUGA") nuga = &r;
     }
     ASSERT_NE(nuga, nullptr);
     const std::span<const std::uint8_t> bytes(nuga->begin, nuga->end);
-    for (std::uint8_t b : bytes)
-        sum += b;
+    for (std::uint8_t b : bytes) sum += b;
     EXPECT_NE(sum, 0u);
     ASSERT_GT(pages_present(bytes), 100u);
 

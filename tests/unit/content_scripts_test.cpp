@@ -26,8 +26,7 @@ struct ScriptShape {
     std::vector<std::string> lines;
 };
 
-const std::vector<ScriptShape>& script_shapes()
-{
+const std::vector<ScriptShape>& script_shapes() {
     static const std::vector<ScriptShape> shapes = {
         {"call1", {"ch002 rows2 story=1", "ch001end"}},
         {"call2", {"ch002 rows2 story=1", "ch001end"}},
@@ -38,31 +37,71 @@ const std::vector<ScriptShape>& script_shapes()
         {"name4", {"ch007 rows1", "end"}},
         {"name5", {"ch001 rows2", "end"}},
         {"talk1",
-         {"ch001 rows1", "slct 3 5 7", "ch005 rows1 flag2+1", "end", "ch001 rows1 flag2-1", "end",
-          "ch008 rows2", "end", "",
-          "page_flag2<0", "ch001 rows2", "slct 13 15", "ch002 rows2 flag2=0", "end",
-          "ch008 rows1 flag2-1", "end", "",
-          "page_flag2>0", "ch001 rows1", "slct 21 23", "ch002 rows1 flag2+1", "end",
-          "ch005 rows2 flag2=0", "end", "",
-          "page_flag2>2", "ch006 rows2", "end"}},
+         {"ch001 rows1",
+          "slct 3 5 7",
+          "ch005 rows1 flag2+1",
+          "end",
+          "ch001 rows1 flag2-1",
+          "end",
+          "ch008 rows2",
+          "end",
+          "",
+          "page_flag2<0",
+          "ch001 rows2",
+          "slct 13 15",
+          "ch002 rows2 flag2=0",
+          "end",
+          "ch008 rows1 flag2-1",
+          "end",
+          "",
+          "page_flag2>0",
+          "ch001 rows1",
+          "slct 21 23",
+          "ch002 rows1 flag2+1",
+          "end",
+          "ch005 rows2 flag2=0",
+          "end",
+          "",
+          "page_flag2>2",
+          "ch006 rows2",
+          "end"}},
         {"talk2",
-         {"ch001 rows1", "slct 3 5 7", "ch006 rows1 flag2+1", "end", "ch008 rows1 flag2-1", "end",
-          "ch001 rows1", "end", "",
-          "page_flag2<0", "ch001 rows1", "slct 13 15", "ch005 rows1 flag2=0", "end",
-          "ch003 rows1 flag2-1", "end", "",
-          "page_flag2>0", "ch001 rows1", "slct 21 23", "ch002 rows1 flag2+1", "end",
-          "ch001 rows2 flag2=0", "end", "",
-          "page_flag2<-2", "ch008 rows3", "end"}},
+         {"ch001 rows1",
+          "slct 3 5 7",
+          "ch006 rows1 flag2+1",
+          "end",
+          "ch008 rows1 flag2-1",
+          "end",
+          "ch001 rows1",
+          "end",
+          "",
+          "page_flag2<0",
+          "ch001 rows1",
+          "slct 13 15",
+          "ch005 rows1 flag2=0",
+          "end",
+          "ch003 rows1 flag2-1",
+          "end",
+          "",
+          "page_flag2>0",
+          "ch001 rows1",
+          "slct 21 23",
+          "ch002 rows1 flag2+1",
+          "end",
+          "ch001 rows2 flag2=0",
+          "end",
+          "",
+          "page_flag2<-2",
+          "ch008 rows3",
+          "end"}},
         {"talk3", {"ch005 rows1", "end"}},
         {"talk4", {"ch001 rows2", "rows1", "slct 4 6", "ch002 rows3", "end", "rows2", "end"}},
         {"talk5", {"ch002 rows2", "end"}},
         {"talk6", {"ch001 rows1", "end"}},
         {"talk7",
-         {"ch002 rows2", "if_flag2>2/6", "if_flag2<-2/9", "end", "", "ch001 rows1", "end", "",
-          "ch001 rows2", "end"}},
+         {"ch002 rows2", "if_flag2>2/6", "if_flag2<-2/9", "end", "", "ch001 rows1", "end", "", "ch001 rows2", "end"}},
         {"talk8",
-         {"ch007 rows1", "end", "", "page_flag2>2", "ch007 rows2", "end", "", "page_flag2<-2",
-          "ch004 rows2", "end"}},
+         {"ch007 rows1", "end", "", "page_flag2>2", "ch007 rows2", "end", "", "page_flag2<-2", "ch004 rows2", "end"}},
         {"talk9", {"ch003 rows1", "end"}},
         {"talk10", {"ch001 rows2", "end"}},
         {"touch1", {"ch001 rows1", "end"}},
@@ -74,14 +113,13 @@ const std::vector<ScriptShape>& script_shapes()
         {"sayonara2", {"ch001 rows2", "ch007 rows1 story=99", "end"}},
         {"sayonara3", {"ch001 rows2", "ch004 rows1", "rows1 story=99", "end"}},
         {"sugusayonara",
-         {"ch005 rows1", "slct 3 6", "ch008 rows1", "ch001 rows1 story=99", "end", "ch003 rows2",
-          "end"}},
+         {"ch005 rows1", "slct 3 6", "ch008 rows1", "ch001 rows1 story=99", "end", "ch003 rows2", "end"}},
     };
     return shapes;
 }
 
 constexpr int max_rows = 3;
-constexpr int max_row_width = 21;  // double-byte characters, brackets included
+constexpr int max_row_width = 21;                       // double-byte characters, brackets included
 constexpr std::string_view open_bracket = "\x81\x75";   // 「
 constexpr std::string_view close_bracket = "\x81\x76";  // 」
 
@@ -91,10 +129,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The first fault of a whole script text, or "" when it is Shift-JIS without a byte-order mark,
 // every line break is CR LF and nothing follows the last line.
-std::string encoding_fault(std::string_view text)
-{
-    if (text.starts_with("\xEF\xBB\xBF"))
-        return "byte-order mark";
+std::string encoding_fault(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) return "byte-order mark";
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
         const std::string at = " at byte " + std::to_string(i);
@@ -103,8 +139,7 @@ std::string encoding_fault(std::string_view text)
                 return "lead byte without a trail byte" + at;
             ++i;
         } else if (b == '\r') {
-            if (i + 1 >= text.size() || text[i + 1] != '\n')
-                return "lone CR" + at;
+            if (i + 1 >= text.size() || text[i + 1] != '\n') return "lone CR" + at;
             ++i;
         } else if (b == '\n') {
             return "lone LF" + at;
@@ -112,17 +147,14 @@ std::string encoding_fault(std::string_view text)
             return "invalid byte" + at;
         }
     }
-    if (text.ends_with("\r\n"))
-        return "line break after the last line";
+    if (text.ends_with("\r\n")) return "line break after the last line";
     return "";
 }
 
-std::vector<std::string_view> split_lines(std::string_view text)
-{
+std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
-    for (std::size_t at = text.find("\r\n"); at != std::string_view::npos;
-         at = text.find("\r\n", start)) {
+    for (std::size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", start)) {
         lines.push_back(text.substr(start, at - start));
         start = at + 2;
     }
@@ -137,8 +169,7 @@ struct ParsedLine {
 };
 
 // Skips a run of double-byte characters; returns how many.
-int skip_double_bytes(std::string_view s, std::size_t& pos)
-{
+int skip_double_bytes(std::string_view s, std::size_t& pos) {
     int count = 0;
     while (pos + 1 < s.size() && is_lead(static_cast<unsigned char>(s[pos]))) {
         pos += 2;
@@ -147,36 +178,28 @@ int skip_double_bytes(std::string_view s, std::size_t& pos)
     return count;
 }
 
-std::string read_digits(std::string_view s, std::size_t& pos)
-{
+std::string read_digits(std::string_view s, std::size_t& pos) {
     const std::size_t start = pos;
-    while (pos < s.size() && is_digit(s[pos]))
-        ++pos;
+    while (pos < s.size() && is_digit(s[pos])) ++pos;
     return std::string(s.substr(start, pos - start));
 }
 
-bool all_ascii(std::string_view s)
-{
+bool all_ascii(std::string_view s) {
     for (char c : s) {
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
-            return false;
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return false;
     }
     return true;
 }
 
 // "slct" C1 { "/" T "." C }: captions of double-byte characters only, so no "/" or "." in them.
-ParsedLine parse_choice(std::string_view s, int number)
-{
+ParsedLine parse_choice(std::string_view s, int number) {
     ParsedLine out;
     out.shape = "slct " + std::to_string(number + 1);
     std::size_t pos = 4;
     for (;;) {
-        if (skip_double_bytes(s, pos) == 0)
-            return {"bad: empty or single-byte caption", {}, {}};
-        if (pos == s.size())
-            return out;
-        if (s[pos] != '/')
-            return {"bad: caption not followed by a target", {}, {}};
+        if (skip_double_bytes(s, pos) == 0) return {"bad: empty or single-byte caption", {}, {}};
+        if (pos == s.size()) return out;
+        if (s[pos] != '/') return {"bad: caption not followed by a target", {}, {}};
         ++pos;
         const std::string target = read_digits(s, pos);
         if (target.empty() || pos >= s.size() || s[pos] != '.')
@@ -187,12 +210,10 @@ ParsedLine parse_choice(std::string_view s, int number)
 }
 
 // [chNNN] 「utterance」 {story=N. | flagFSN.}, or [chNNN] end.
-ParsedLine parse_text(std::string_view s)
-{
+ParsedLine parse_text(std::string_view s) {
     ParsedLine out;
     std::size_t pos = 0;
-    if (s.size() >= 5 && s.starts_with("ch") && is_digit(s[2]) && is_digit(s[3]) &&
-        is_digit(s[4])) {
+    if (s.size() >= 5 && s.starts_with("ch") && is_digit(s[2]) && is_digit(s[3]) && is_digit(s[4])) {
         out.code = std::string(s.substr(0, 5));
         pos = 5;
     }
@@ -200,8 +221,7 @@ ParsedLine parse_text(std::string_view s)
         out.shape = out.code + "end";
         return out;
     }
-    if (s.substr(pos, 2) != open_bracket)
-        return {"bad: no utterance in brackets", out.code, {}};
+    if (s.substr(pos, 2) != open_bracket) return {"bad: no utterance in brackets", out.code, {}};
     pos += 2;
     out.widths.push_back(1);
     bool closed = false;
@@ -217,8 +237,7 @@ ParsedLine parse_text(std::string_view s)
             return {"bad: single-byte text inside the brackets", out.code, {}};
         }
     }
-    if (!closed)
-        return {"bad: utterance without its closing bracket", out.code, {}};
+    if (!closed) return {"bad: utterance without its closing bracket", out.code, {}};
 
     std::string shape = out.code.empty() ? "" : out.code + " ";
     shape += "rows" + std::to_string(out.widths.size());
@@ -227,24 +246,20 @@ ParsedLine parse_text(std::string_view s)
         if (s.substr(pos).starts_with("story=")) {
             pos += 6;
             command = "story=" + read_digits(s, pos);
-            if (command.size() == 6)
-                return {"bad: story= without a number", out.code, {}};
+            if (command.size() == 6) return {"bad: story= without a number", out.code, {}};
         } else if (s.substr(pos).starts_with("flag")) {
             pos += 4;
             const std::string flag = read_digits(s, pos);
-            if (flag.empty() || pos >= s.size() || std::string_view("=+-").find(s[pos]) ==
-                                                       std::string_view::npos)
+            if (flag.empty() || pos >= s.size() || std::string_view("=+-").find(s[pos]) == std::string_view::npos)
                 return {"bad: flag command without its number or sign", out.code, {}};
             const char sign = s[pos++];
             const std::string value = read_digits(s, pos);
-            if (value.empty())
-                return {"bad: flag command without a value", out.code, {}};
+            if (value.empty()) return {"bad: flag command without a value", out.code, {}};
             command = "flag" + flag + sign + value;
         } else {
             return {"bad: something other than a command after the utterance", out.code, {}};
         }
-        if (pos >= s.size() || s[pos] != '.')
-            return {"bad: command not ended by a full stop", out.code, {}};
+        if (pos >= s.size() || s[pos] != '.') return {"bad: command not ended by a full stop", out.code, {}};
         ++pos;
         shape += " " + command;
     }
@@ -252,22 +267,17 @@ ParsedLine parse_text(std::string_view s)
     return out;
 }
 
-ParsedLine parse_line(std::string_view s, int number)
-{
-    if (s.empty())
-        return {};
+ParsedLine parse_line(std::string_view s, int number) {
+    if (s.empty()) return {};
     if (s.starts_with("page_") || s.starts_with("if_")) {
-        if (!all_ascii(s))
-            return {"bad: header or test with other than ASCII", {}, {}};
+        if (!all_ascii(s)) return {"bad: header or test with other than ASCII", {}, {}};
         return {std::string(s), {}, {}};
     }
-    if (s.starts_with("slct"))
-        return parse_choice(s, number);
+    if (s.starts_with("slct")) return parse_choice(s, number);
     return parse_text(s);
 }
 
-std::string_view script_text(const char* name)
-{
+std::string_view script_text(const char* name) {
     const std::span<const std::uint8_t> bytes = gui::find_resource("TEXT", name);
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
@@ -277,13 +287,11 @@ protected:
     void SetUp() override { gui::set_resources(content::builtin_resources()); }
 };
 
-TEST_F(BuiltinScripts, ExactlyTheTwentySevenAreEmbeddedUnderCapitalNames)
-{
+TEST_F(BuiltinScripts, ExactlyTheTwentySevenAreEmbeddedUnderCapitalNames) {
     std::set<std::string> expected;
     for (const ScriptShape& script : script_shapes()) {
         std::string upper = script.name;
-        for (char& c : upper)
-            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
         expected.insert(upper);
     }
     ASSERT_EQ(expected.size(), 27u);
@@ -297,8 +305,7 @@ TEST_F(BuiltinScripts, ExactlyTheTwentySevenAreEmbeddedUnderCapitalNames)
     EXPECT_EQ(embedded, expected);
 }
 
-TEST_F(BuiltinScripts, AreShiftJisWithCrLfBetweenLinesAndNoneAfterTheLast)
-{
+TEST_F(BuiltinScripts, AreShiftJisWithCrLfBetweenLinesAndNoneAfterTheLast) {
     for (const ScriptShape& script : script_shapes()) {
         SCOPED_TRACE(script.name);
         const std::string_view text = script_text(script.name);
@@ -308,8 +315,7 @@ TEST_F(BuiltinScripts, AreShiftJisWithCrLfBetweenLinesAndNoneAfterTheLast)
     }
 }
 
-TEST_F(BuiltinScripts, EveryLineHasItsPlacePictureCommandsAndRows)
-{
+TEST_F(BuiltinScripts, EveryLineHasItsPlacePictureCommandsAndRows) {
     for (const ScriptShape& script : script_shapes()) {
         SCOPED_TRACE(script.name);
         const std::vector<std::string_view> lines = split_lines(script_text(script.name));
@@ -327,53 +333,54 @@ TEST_F(BuiltinScripts, EveryLineHasItsPlacePictureCommandsAndRows)
     }
 }
 
-TEST_F(BuiltinScripts, EachPictureIsNamedByItsNumberOfLines)
-{
+TEST_F(BuiltinScripts, EachPictureIsNamedByItsNumberOfLines) {
     std::map<std::string, int> counts;
     for (const ScriptShape& script : script_shapes()) {
         const std::vector<std::string_view> lines = split_lines(script_text(script.name));
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const ParsedLine line = parse_line(lines[i], static_cast<int>(i + 1));
-            if (!line.code.empty())
-                ++counts[line.code];
+            if (!line.code.empty()) ++counts[line.code];
         }
     }
     const std::map<std::string, int> expected = {
-        {"ch001", 25}, {"ch002", 9}, {"ch003", 3}, {"ch004", 3},
-        {"ch005", 6},  {"ch006", 4}, {"ch007", 5}, {"ch008", 5},
+        {"ch001", 25}, {"ch002", 9}, {"ch003", 3}, {"ch004", 3}, {"ch005", 6}, {"ch006", 4}, {"ch007", 5}, {"ch008", 5},
     };
     EXPECT_EQ(counts, expected);
 }
 
 // The checks above must be able to fail: each of these breaks one rule of the built-in scripts.
-TEST(ScriptShapeChecks, RejectBrokenTextAndLines)
-{
+TEST(ScriptShapeChecks, RejectBrokenTextAndLines) {
     using namespace std::string_view_literals;
     struct Case {
         std::string_view text;
         std::string_view fault;
     };
     const Case texts[] = {
-        {"\xEF\xBB\xBF" "end", "byte-order mark"},
+        {"\xEF\xBB\xBF"
+         "end",
+         "byte-order mark"},
         {"ch001\x81\x75\x81\x76\nend", "lone LF at byte 9"},
         {"end\r", "lone CR at byte 3"},
         {"end\r\n", "line break after the last line"},
         {"ch001\x81", "lead byte without a trail byte at byte 5"},
         {"e\0d"sv, "invalid byte at byte 1"},
     };
-    for (const Case& c : texts)
-        EXPECT_EQ(encoding_fault(c.text), c.fault) << c.fault;
+    for (const Case& c : texts) EXPECT_EQ(encoding_fault(c.text), c.fault) << c.fault;
 
     const std::string_view broken_lines[] = {
-        "ch001\x81\x75" "ab\x81\x76",                  // ASCII inside the brackets
-        "ch001\x81\x75\x82\xA0",                       // no closing bracket
-        "ch001\x82\xA0",                               // no brackets at all
-        "ch001\x81\x75\x82\xA0\x81\x76" "flag2+1",     // command without its full stop
-        "ch001\x81\x75\x82\xA0\x81\x76" "flag2=-1.",   // signed flag value
-        "ch001\x81\x75\x82\xA0\x81\x76" "end",         // text on the line of an end marker
-        "slct\x82\xA0/5\x82\xA0",                      // target without its full stop
-        "slct/5.\x82\xA0",                             // empty first caption
-        "slct\x82\xA0/5.a.b",                          // single-byte caption
+        "ch001\x81\x75"
+        "ab\x81\x76",             // ASCII inside the brackets
+        "ch001\x81\x75\x82\xA0",  // no closing bracket
+        "ch001\x82\xA0",          // no brackets at all
+        "ch001\x81\x75\x82\xA0\x81\x76"
+        "flag2+1",  // command without its full stop
+        "ch001\x81\x75\x82\xA0\x81\x76"
+        "flag2=-1.",  // signed flag value
+        "ch001\x81\x75\x82\xA0\x81\x76"
+        "end",                     // text on the line of an end marker
+        "slct\x82\xA0/5\x82\xA0",  // target without its full stop
+        "slct/5.\x82\xA0",         // empty first caption
+        "slct\x82\xA0/5.a.b",      // single-byte caption
     };
     for (std::string_view line : broken_lines)
         EXPECT_TRUE(parse_line(line, 1).shape.starts_with("bad: ")) << parse_line(line, 1).shape;

@@ -23,8 +23,7 @@ struct ConversionError : std::runtime_error {
 
 class GuiApplication : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         app.initialize();
         app.cancel_terminate();
@@ -36,16 +35,14 @@ protected:
         window.add(area);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         app.box_presenter = nullptr;
         app.sleeper = nullptr;
         app.cancel_terminate();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 
-    void push_click(int x, int y)
-    {
+    void push_click(int x, int y) {
         for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
             SDL_Event e{};
             e.type = type;
@@ -56,8 +53,7 @@ protected:
             ASSERT_EQ(SDL_PushEvent(&e), 1);
         }
     }
-    void push_key(const char* typed)
-    {
+    void push_key(const char* typed) {
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
         e.text.windowID = window.sdl_id();
@@ -77,21 +73,17 @@ protected:
     gui::Label area{"area", {0, 0, 60, 40}};
 };
 
-TEST_F(GuiApplication, AnEscapingErrorShowsTheErrorBoxAndTheLoopGoesOn)
-{
+TEST_F(GuiApplication, AnEscapingErrorShowsTheErrorBoxAndTheLoopGoesOn) {
     int clicks = 0;
     std::vector<std::string> reached;
     area.on_click = [&](gui::Control&) {
         ++clicks;
-        if (clicks == 1)
-            throw gui::Error(gui::sjis("talk3 リソースが見つかりません"));
-        if (clicks == 2)
-            throw ConversionError(gui::sjis("'x' は整数ではありません"));
+        if (clicks == 1) throw gui::Error(gui::sjis("talk3 リソースが見つかりません"));
+        if (clicks == 2) throw ConversionError(gui::sjis("'x' は整数ではありません"));
         reached.push_back("third click");
     };
     window.on_key_press = [&](char& k) {
-        if (k == '1')
-            throw std::runtime_error("stop!");
+        if (k == '1') throw std::runtime_error("stop!");
         reached.push_back(std::string("key ") + k);
     };
     window.show();
@@ -112,8 +104,7 @@ TEST_F(GuiApplication, AnEscapingErrorShowsTheErrorBoxAndTheLoopGoesOn)
     EXPECT_FALSE(app.terminated());
 }
 
-TEST_F(GuiApplication, GuardShowsWhatTheCreationHandlerThrows)
-{
+TEST_F(GuiApplication, GuardShowsWhatTheCreationHandlerThrows) {
     bool after = false;
     app.guard([&] {
         throw gui::Error("");
@@ -130,8 +121,7 @@ TEST_F(GuiApplication, GuardShowsWhatTheCreationHandlerThrows)
     EXPECT_EQ(boxes[1], (Box{gui::BoxKind::message, "NUGAROLL GIRL", gui::sjis("また遊びに来てくださいね")}));
 }
 
-TEST_F(GuiApplication, TerminateEndsRunAfterTheRunningHandler)
-{
+TEST_F(GuiApplication, TerminateEndsRunAfterTheRunningHandler) {
     std::vector<std::string> steps;
     area.on_click = [&](gui::Control&) {
         steps.push_back("click");
@@ -148,8 +138,7 @@ TEST_F(GuiApplication, TerminateEndsRunAfterTheRunningHandler)
     EXPECT_EQ(steps, (std::vector<std::string>{"click", "handler goes on"}));
 }
 
-TEST_F(GuiApplication, ClosingFromAHandlerEndsRun)
-{
+TEST_F(GuiApplication, ClosingFromAHandlerEndsRun) {
     // The ending: a click shows the farewell box, then closes the window.
     area.on_click = [&](gui::Control&) {
         app.message_box("bye");
@@ -171,8 +160,7 @@ TEST_F(GuiApplication, ClosingFromAHandlerEndsRun)
     EXPECT_FALSE(window.shown());
 }
 
-TEST_F(GuiApplication, ProcessMessagesRunsPendingEventsFromInsideAHandler)
-{
+TEST_F(GuiApplication, ProcessMessagesRunsPendingEventsFromInsideAHandler) {
     std::vector<std::string> steps;
     std::vector<int> slept;
     app.sleeper = [&](int ms) { slept.push_back(ms); };
@@ -196,8 +184,7 @@ TEST_F(GuiApplication, ProcessMessagesRunsPendingEventsFromInsideAHandler)
     EXPECT_FALSE(window.dirty());
 }
 
-TEST_F(GuiApplication, DrawnBoxGivesWayToAQuitRequest)
-{
+TEST_F(GuiApplication, DrawnBoxGivesWayToAQuitRequest) {
     // Without a presenter the box is a window of its own with its own loop; a pending quit
     // dismisses it and ends the program.
     app.box_presenter = nullptr;

@@ -20,20 +20,16 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
-void put16(Bytes& b, std::uint32_t v)
-{
+void put16(Bytes& b, std::uint32_t v) {
     b.push_back(static_cast<std::uint8_t>(v));
     b.push_back(static_cast<std::uint8_t>(v >> 8));
 }
-void put32(Bytes& b, std::uint32_t v)
-{
+void put32(Bytes& b, std::uint32_t v) {
     put16(b, v & 0xFFFF);
     put16(b, v >> 16);
 }
-void set32(Bytes& b, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+void set32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // A DIB: a 40-byte information header, the palette (0xRRGGBB entries) and the rows as stored
@@ -44,8 +40,7 @@ struct Dib {
     std::vector<std::uint32_t> palette;
     std::vector<Bytes> rows;  // for RLE data, one row holding the whole stream
 
-    Bytes bytes() const
-    {
+    Bytes bytes() const {
         Bytes b;
         put32(b, 40);
         put32(b, static_cast<std::uint32_t>(width));
@@ -58,19 +53,16 @@ struct Dib {
         put32(b, 2835);
         put32(b, static_cast<std::uint32_t>(palette.size()));
         put32(b, 0);
-        for (std::uint32_t c : palette)
-            put32(b, c);
+        for (std::uint32_t c : palette) put32(b, c);
         for (const Bytes& row : rows) {
             b.insert(b.end(), row.begin(), row.end());
-            if (compression == 0)
-                b.resize(b.size() + (4 - row.size() % 4) % 4);
+            if (compression == 0) b.resize(b.size() + (4 - row.size() % 4) % 4);
         }
         return b;
     }
 
     // With the 14-byte file header in front.
-    Bytes file() const
-    {
+    Bytes file() const {
         const Bytes dib = bytes();
         Bytes b{'B', 'M'};
         put32(b, static_cast<std::uint32_t>(14 + dib.size()));
@@ -82,8 +74,7 @@ struct Dib {
 };
 
 // 3 × 2, 24 bits: top row red, green, blue; bottom row white, black, grey (stored first).
-Dib rgb24()
-{
+Dib rgb24() {
     Dib d;
     d.width = 3;
     d.height = 2;
@@ -93,8 +84,7 @@ Dib rgb24()
 
 using gui::Color;
 
-std::string message_of(const std::function<void()>& load)
-{
+std::string message_of(const std::function<void()>& load) {
     try {
         load();
     } catch (const gui::Error& e) {
@@ -106,8 +96,7 @@ std::string message_of(const std::function<void()>& load)
 const std::string invalid_bitmap = gui::sjis("ビットマップイメージが不正です");
 const std::string read_error = gui::sjis("ストリームからの読み込みエラー");
 
-TEST(GuiBitmap, ReadsTwentyFourBitRowsBottomUp)
-{
+TEST(GuiBitmap, ReadsTwentyFourBitRowsBottomUp) {
     const gui::Bitmap b = gui::Bitmap::from_bmp_bytes(rgb24().file());
     ASSERT_EQ(b.width(), 3);
     ASSERT_EQ(b.height(), 2);
@@ -128,8 +117,7 @@ TEST(GuiBitmap, ReadsTwentyFourBitRowsBottomUp)
 
 // A picture replacing one of its size is decoded into the memory of the old one, but only when
 // nothing else shares that memory and only once the new picture has passed every check.
-TEST(GuiBitmap, ADibOfTheSameSizeIsDecodedIntoThePictureItReplaces)
-{
+TEST(GuiBitmap, ADibOfTheSameSizeIsDecodedIntoThePictureItReplaces) {
     Dib other = rgb24();
     std::reverse(other.rows.begin(), other.rows.end());  // the same picture upside down
     const Bytes next = other.bytes();
@@ -169,8 +157,7 @@ TEST(GuiBitmap, ADibOfTheSameSizeIsDecodedIntoThePictureItReplaces)
     expect_first(kept);
 }
 
-TEST(GuiBitmap, ReadsPaletteBitmaps)
-{
+TEST(GuiBitmap, ReadsPaletteBitmaps) {
     Dib d;
     d.width = 3;
     d.height = 2;
@@ -186,12 +173,10 @@ TEST(GuiBitmap, ReadsPaletteBitmaps)
     // A resource has no file header; the palette must still be found in front of the pixels.
     const gui::Bitmap r = gui::Bitmap::from_dib(d.bytes());
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x)
-            EXPECT_EQ(r.pixel(x, y), b.pixel(x, y)) << x << "," << y;
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(r.pixel(x, y), b.pixel(x, y)) << x << "," << y;
 }
 
-TEST(GuiBitmap, OneBitBitmapIsMonochrome)
-{
+TEST(GuiBitmap, OneBitBitmapIsMonochrome) {
     Dib d;
     d.width = 10;
     d.height = 2;
@@ -207,8 +192,7 @@ TEST(GuiBitmap, OneBitBitmapIsMonochrome)
     EXPECT_EQ(b.pixel(9, 0), (Color{255, 255, 255}));
 }
 
-TEST(GuiBitmap, ReadsBitFieldsAndIconColourRows)
-{
+TEST(GuiBitmap, ReadsBitFieldsAndIconColourRows) {
     Dib d;
     d.width = 2;
     d.height = 1;
@@ -233,8 +217,7 @@ TEST(GuiBitmap, ReadsBitFieldsAndIconColourRows)
     EXPECT_EQ(i.pixel(2, 1), (Color{128, 128, 128}));
 }
 
-TEST(GuiBitmap, PaletteIndexesBeyondThePaletteDoNotCrash)
-{
+TEST(GuiBitmap, PaletteIndexesBeyondThePaletteDoNotCrash) {
     Dib plain;
     plain.width = 2;
     plain.height = 1;
@@ -256,8 +239,7 @@ TEST(GuiBitmap, PaletteIndexesBeyondThePaletteDoNotCrash)
     EXPECT_EQ(b.pixel(1, 0), (Color{0, 0, 0}));
 }
 
-TEST(GuiBitmap, RefusesBrokenDataWithItsMessage)
-{
+TEST(GuiBitmap, RefusesBrokenDataWithItsMessage) {
     struct Case {
         const char* what;
         Bytes data;
@@ -266,8 +248,7 @@ TEST(GuiBitmap, RefusesBrokenDataWithItsMessage)
     const Bytes good = rgb24().file();
     auto with = [&](std::size_t at, std::uint32_t v, int size = 4) {
         Bytes b = good;
-        for (int i = 0; i < size; ++i)
-            b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        for (int i = 0; i < size; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
         return b;
     };
     Dib two_bit = rgb24();
@@ -280,7 +261,9 @@ TEST(GuiBitmap, RefusesBrokenDataWithItsMessage)
     set32(cut_palette, 14 + 32, 200);  // says 200 entries: past the end of the data
 
     const Case cases[] = {
-        {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!', '!', '!', '!'}, invalid_bitmap},
+        {"text",
+         {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!', '!', '!', '!'},
+         invalid_bitmap},
         {"empty", {}, invalid_bitmap},
         {"signature only", {'B', 'M'}, read_error},
         {"file header only", Bytes(good.begin(), good.begin() + 14), read_error},
@@ -310,34 +293,29 @@ TEST(GuiBitmap, RefusesBrokenDataWithItsMessage)
 // Files are read relative to a fresh working directory, as the game reads its "files" folder.
 class GuiBitmapFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_old = fs::current_path();
         m_dir = fs::temp_directory_path() / ("gui_bitmap_" + std::to_string(::getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "files" / "folder.bmp");
         fs::current_path(m_dir);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         fs::current_path(m_old);
         fs::remove_all(m_dir);
     }
-    static void write(const std::string& path, const Bytes& data)
-    {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                                    static_cast<std::streamsize>(data.size()));
+    static void write(const std::string& path, const Bytes& data) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     }
-    std::string cannot_open(const std::string& relative, const char* reason) const
-    {
+    std::string cannot_open(const std::string& relative, const char* reason) const {
         return gui::sjis("ファイル \"") + (m_dir / relative).string() + gui::sjis("\" は開けません。") + reason;
     }
 
     fs::path m_old, m_dir;
 };
 
-TEST_F(GuiBitmapFile, LoadsByExtensionInAnyCase)
-{
+TEST_F(GuiBitmapFile, LoadsByExtensionInAnyCase) {
     write("files/ch001.bmp", rgb24().file());
     write("files/ch002.BmP", rgb24().file());
     EXPECT_EQ(gui::Bitmap::load_file("files/ch001.bmp").pixel(1, 0), (Color{0, 255, 0}));
@@ -345,8 +323,7 @@ TEST_F(GuiBitmapFile, LoadsByExtensionInAnyCase)
     EXPECT_EQ(gui::Bitmap::from_bmp_file("files/ch001.bmp").height(), 2);
 }
 
-TEST_F(GuiBitmapFile, ReportsFilesItCannotUse)
-{
+TEST_F(GuiBitmapFile, ReportsFilesItCannotUse) {
     write("files/ch003.bmp", Bytes{'B', 'M', 0, 0});
     write("files/picture.png", rgb24().file());
     write("files/noext", rgb24().file());
@@ -364,31 +341,28 @@ TEST_F(GuiBitmapFile, ReportsFilesItCannotUse)
         {"files/noext", gui::sjis("拡張子 . の画像形式は処理できません")},
         {"files/ch001.bmp.jpg", gui::sjis("拡張子 .jpg の画像形式は処理できません")},  // checked before opening
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(message_of([&] { gui::Bitmap::load_file(c.path); }), c.message) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(message_of([&] { gui::Bitmap::load_file(c.path); }), c.message) << c.path;
 }
 
 // A file far larger than any bitmap (sparse, so it costs no disk) is read only as far as a
 // bitmap could reach, and fails as a bitmap, not for want of memory.
-TEST_F(GuiBitmapFile, AHugeFileIsReadOnlyAsFarAsABitmapCanReach)
-{
+TEST_F(GuiBitmapFile, AHugeFileIsReadOnlyAsFarAsABitmapCanReach) {
     Bytes header = rgb24().file();
     write("files/huge.bmp", header);
     fs::resize_file("files/huge.bmp", std::uintmax_t{16} << 30);
     EXPECT_EQ(gui::Bitmap::load_file("files/huge.bmp").width(), 3);
     write("files/zeros.bmp", Bytes{'B', 'M'});
     fs::resize_file("files/zeros.bmp", std::uintmax_t{16} << 30);
-    EXPECT_EQ(message_of([] { gui::Bitmap::load_file("files/zeros.bmp"); }), gui::sjis("ビットマップイメージが不正です"));
+    EXPECT_EQ(message_of([] { gui::Bitmap::load_file("files/zeros.bmp"); }),
+              gui::sjis("ビットマップイメージが不正です"));
 }
 
-Bytes read_fixture(const char* name)
-{
+Bytes read_fixture(const char* name) {
     std::ifstream in(std::string(NUGAROLL_SOURCE_DIR) + "/tests/data/" + name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(GuiJpeg, DecodesAtFullScale)
-{
+TEST(GuiJpeg, DecodesAtFullScale) {
     const Bytes data = read_fixture("gui_red_blue_16x8.jpg");
     ASSERT_FALSE(data.empty());
     const gui::Bitmap b = gui::Bitmap::from_jpeg(data);
@@ -411,17 +385,16 @@ TEST(GuiJpeg, DecodesAtFullScale)
     // The library is in memory only while it decodes, after a failure as after a picture.
     (void)message_of([] { gui::Bitmap::from_jpeg(Bytes{0xFF, 0xD8}); });
     std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);)
-        EXPECT_EQ(line.find("libjpeg"), std::string::npos) << line;
+    for (std::string line; std::getline(maps, line);) EXPECT_EQ(line.find("libjpeg"), std::string::npos) << line;
 }
 
-TEST(GuiJpeg, ReportsTheLibraryErrorNumber)
-{
+TEST(GuiJpeg, ReportsTheLibraryErrorNumber) {
     const Bytes garbage{'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'};
     EXPECT_EQ(message_of([&] { gui::Bitmap::from_jpeg(garbage); }), gui::sjis("JPEG エラー #53"));
     EXPECT_EQ(message_of([&] { gui::Bitmap::from_jpeg({}); }), gui::sjis("JPEG エラー #42"));
     const Bytes soi_only{0xFF, 0xD8};
-    EXPECT_NE(message_of([&] { gui::Bitmap::from_jpeg(soi_only); }).find(gui::sjis("JPEG エラー #")), std::string::npos);
+    EXPECT_NE(message_of([&] { gui::Bitmap::from_jpeg(soi_only); }).find(gui::sjis("JPEG エラー #")),
+              std::string::npos);
 }
 
 }  // namespace

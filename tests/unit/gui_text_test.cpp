@@ -14,8 +14,7 @@
 
 namespace {
 
-TEST(GuiRandom, FollowsTheLinearCongruentialSequence)
-{
+TEST(GuiRandom, FollowsTheLinearCongruentialSequence) {
     // Each draw: seed := seed * 134775813 + 1 (mod 2^32), result := (seed * n) >> 32.
     struct Step {
         std::int32_t n;
@@ -43,8 +42,7 @@ TEST(GuiRandom, FollowsTheLinearCongruentialSequence)
     }
 }
 
-TEST(GuiRandom, NonPositiveRangeGivesZeroAndStillSteps)
-{
+TEST(GuiRandom, NonPositiveRangeGivesZeroAndStillSteps) {
     gui::set_random_seed(0);
     EXPECT_EQ(gui::random(0), 0);
     EXPECT_EQ(gui::random_seed(), 1u);  // 0 * 134775813 + 1
@@ -52,8 +50,7 @@ TEST(GuiRandom, NonPositiveRangeGivesZeroAndStillSteps)
     EXPECT_EQ(gui::random_seed(), 134775814u);  // 1 * 134775813 + 1
 }
 
-TEST(GuiErrorBox, AppendsAFullStopUnlessTheLastCharacterSortsAtOrBelowIt)
-{
+TEST(GuiErrorBox, AppendsAFullStopUnlessTheLastCharacterSortsAtOrBelowIt) {
     struct Case {
         std::string message;
         std::string shown;
@@ -69,19 +66,17 @@ TEST(GuiErrorBox, AppendsAFullStopUnlessTheLastCharacterSortsAtOrBelowIt)
         {"slash/", "slash/."},
         {"digit 0", "digit 0."},
         {"letter a", "letter a."},
-        {"\x82\xA0", "\x82\xA0."},            // あ
-        {"\x81\x42", "\x81\x42."},            // 。 ends in 0x42 but is one double-byte character
+        {"\x82\xA0", "\x82\xA0."},  // あ
+        {"\x81\x42", "\x81\x42."},  // 。 ends in 0x42 but is one double-byte character
         {"x" + so, "x" + so + "."},
-        {"\x81\x40", "\x81\x40."},            // the ideographic space is double-byte too
+        {"\x81\x40", "\x81\x40."},                // the ideographic space is double-byte too
         {"half-width \xB1", "half-width \xB1."},  // ｱ, a single byte above 0x80
         {"lone lead \x82", "lone lead \x82."},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(gui::error_box_text(c.message), c.shown) << c.message;
+    for (const Case& c : cases) EXPECT_EQ(gui::error_box_text(c.message), c.shown) << c.message;
 }
 
-TEST(GuiText, ConvertsCodePage932ToUtf8)
-{
+TEST(GuiText, ConvertsCodePage932ToUtf8) {
     struct Case {
         std::string sjis;
         std::string utf8;
@@ -89,42 +84,38 @@ TEST(GuiText, ConvertsCodePage932ToUtf8)
     const Case cases[] = {
         {"abc", "abc"},
         {"\x82\xA0\x82\xA2", "あい"},
-        {"\x5C", "\\"},                    // a backslash, not a yen sign
-        {"\x7E", "~"},                     // a tilde, not an overline
-        {"\x81\x60", "\xEF\xBD\x9E"},      // U+FF5E, code page 932's wave dash
-        {"\x81\x7C", "\xEF\xBC\x8D"},      // U+FF0D, code page 932's minus
-        {"\x87\x40", "①"},                 // an NEC special character
-        {"\xB1", "ｱ"},                     // half-width katakana
+        {"\x5C", "\\"},                // a backslash, not a yen sign
+        {"\x7E", "~"},                 // a tilde, not an overline
+        {"\x81\x60", "\xEF\xBD\x9E"},  // U+FF5E, code page 932's wave dash
+        {"\x81\x7C", "\xEF\xBC\x8D"},  // U+FF0D, code page 932's minus
+        {"\x87\x40", "①"},             // an NEC special character
+        {"\xB1", "ｱ"},                 // half-width katakana
         {"\x83\x5C", "ソ"},
-        {"ab\x82", "ab"},                  // an unfinished double-byte character is dropped
+        {"ab\x82", "ab"},  // an unfinished double-byte character is dropped
         {"\x82", ""},
-        {"a\x80z", "a\xEF\xBF\xBDz"},       // an invalid byte becomes U+FFFD
+        {"a\x80z", "a\xEF\xBF\xBDz"},  // an invalid byte becomes U+FFFD
         {"\xFF\xFF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(gui::to_utf8(c.sjis), c.utf8) << c.utf8;
+    for (const Case& c : cases) EXPECT_EQ(gui::to_utf8(c.sjis), c.utf8) << c.utf8;
 }
 
-TEST(GuiText, ConvertsUtf8LiteralsToCodePage932)
-{
+TEST(GuiText, ConvertsUtf8LiteralsToCodePage932) {
     EXPECT_EQ(gui::sjis("あ ア\\～"), "\x82\xA0 \x83\x41\\\x81\x60");
-    EXPECT_EQ(gui::sjis("a€b"), "a?b");                // code page 932 has no euro sign
+    EXPECT_EQ(gui::sjis("a€b"), "a?b");                 // code page 932 has no euro sign
     EXPECT_EQ(gui::sjis("a\xF0\x9F\x98\x80z"), "a?z");  // a four-byte character is skipped whole
     EXPECT_EQ(gui::to_utf8(gui::sjis("ストリームからの読み込みエラー")), "ストリームからの読み込みエラー");
 }
 
-TEST(GuiText, FormatMessageReplacesTheFirstPlaceholderOnly)
-{
+TEST(GuiText, FormatMessageReplacesTheFirstPlaceholderOnly) {
     EXPECT_EQ(gui::format_message("'%s' is %s", "x"), "'x' is %s");
     EXPECT_EQ(gui::format_message("none", "x"), "none");
     EXPECT_EQ(gui::format_message(gui::sjis("%s リソースが見つかりません"), "TALK1"),
               "TALK1 " + gui::sjis("リソースが見つかりません"));
 }
 
-TEST(GuiResources, FindsByTypeAndNameIgnoringCase)
-{
+TEST(GuiResources, FindsByTypeAndNameIgnoringCase) {
     static const std::uint8_t one[] = {1, 2, 3};
     static const std::uint8_t two[] = {4};
     static const gui::Resource table[] = {

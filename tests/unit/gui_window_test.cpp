@@ -22,8 +22,7 @@ using gui::Rect;
 
 class GuiWindow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         gui::Application& app = gui::Application::instance();
         app.initialize();
@@ -34,21 +33,18 @@ protected:
         app.set_main_window(&window);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         gui::Application::instance().box_presenter = nullptr;
         gui::Application::instance().cancel_terminate();
     }
 
     // Events carry the window's id, so the window must exist in SDL: shown under the dummy driver.
-    void show()
-    {
+    void show() {
         window.show();
         gui::Application::instance().processmessages();
     }
     void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-    void move(int x, int y)
-    {
+    void move(int x, int y) {
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
         e.motion.windowID = window.sdl_id();
@@ -56,8 +52,7 @@ protected:
         e.motion.y = y;
         push(e);
     }
-    void button(Uint32 type, int x, int y, Uint8 which = SDL_BUTTON_LEFT)
-    {
+    void button(Uint32 type, int x, int y, Uint8 which = SDL_BUTTON_LEFT) {
         SDL_Event e{};
         e.type = type;
         e.button.windowID = window.sdl_id();
@@ -67,29 +62,25 @@ protected:
         e.button.y = y;
         push(e);
     }
-    void click(int x, int y)
-    {
+    void click(int x, int y) {
         button(SDL_MOUSEBUTTONDOWN, x, y);
         button(SDL_MOUSEBUTTONUP, x, y);
     }
-    void window_event(Uint8 what)
-    {
+    void window_event(Uint8 what) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
         e.window.windowID = window.sdl_id();
         e.window.event = what;
         push(e);
     }
-    void text(const char* typed)
-    {
+    void text(const char* typed) {
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
         e.text.windowID = window.sdl_id();
         std::strncpy(e.text.text, typed, sizeof e.text.text - 1);
         push(e);
     }
-    void key(SDL_Keycode sym)
-    {
+    void key(SDL_Keycode sym) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.windowID = window.sdl_id();
@@ -100,8 +91,7 @@ protected:
     static void process() { gui::Application::instance().processmessages(); }
 
     // Records every event a control receives as text, e.g. "click A", "move A 3,4", "leave A".
-    void watch(gui::Control& c)
-    {
+    void watch(gui::Control& c) {
         c.on_click = [this](gui::Control& s) { log.push_back("click " + s.name()); };
         c.on_mouse_move = [this](gui::Control& s, int x, int y) {
             log.push_back("move " + s.name() + " " + std::to_string(x) + "," + std::to_string(y));
@@ -118,22 +108,18 @@ protected:
     gui::Window window{"test", 100, 80};
 };
 
-std::vector<std::string> names(const gui::Window& w)
-{
+std::vector<std::string> names(const gui::Window& w) {
     std::vector<std::string> out;
-    for (const gui::Control* c : w.controls())
-        out.push_back(c->name());
+    for (const gui::Control* c : w.controls()) out.push_back(c->name());
     return out;
 }
 
-TEST_F(GuiWindow, HitTestTakesTheTopmostShownEnabledControl)
-{
+TEST_F(GuiWindow, HitTestTakesTheTopmostShownEnabledControl) {
     gui::Picture back("back", {0, 0, 100, 80});
     gui::Label lower("lower", {10, 10, 30, 30});
     gui::Label upper("upper", {20, 20, 30, 30});
     upper.set_transparent(true);  // paints nothing, still takes the pointer
-    for (gui::Control* c : std::initializer_list<gui::Control*>{&back, &lower, &upper})
-        window.add(*c);
+    for (gui::Control* c : std::initializer_list<gui::Control*>{&back, &lower, &upper}) window.add(*c);
 
     EXPECT_EQ(window.hit_test(25, 25), &upper);
     EXPECT_EQ(window.hit_test(15, 15), &lower);
@@ -159,8 +145,7 @@ TEST_F(GuiWindow, HitTestTakesTheTopmostShownEnabledControl)
     EXPECT_EQ(window.hit_test(25, 25), &upper);
 }
 
-TEST_F(GuiWindow, ClicksArriveThroughSdlEvents)
-{
+TEST_F(GuiWindow, ClicksArriveThroughSdlEvents) {
     gui::Label a("A", {0, 0, 50, 80});
     gui::Label b("B", {50, 0, 50, 80});
     gui::Label cover("cover", {0, 0, 100, 40});
@@ -191,8 +176,7 @@ TEST_F(GuiWindow, ClicksArriveThroughSdlEvents)
     EXPECT_EQ(log, std::vector<std::string>{"click A"});
 }
 
-TEST_F(GuiWindow, PointerLeaveReachesTheLastControlEvenWhenHidden)
-{
+TEST_F(GuiWindow, PointerLeaveReachesTheLastControlEvenWhenHidden) {
     gui::Label slot("slot", {10, 10, 20, 10});
     gui::Label other("other", {50, 10, 20, 10});
     for (gui::Label* l : {&slot, &other}) {
@@ -219,14 +203,14 @@ TEST_F(GuiWindow, PointerLeaveReachesTheLastControlEvenWhenHidden)
     EXPECT_EQ(log, std::vector<std::string>{"leave other"});
 }
 
-TEST_F(GuiWindow, TypedCharactersAndEnterReachTheKeyHandler)
-{
+TEST_F(GuiWindow, TypedCharactersAndEnterReachTheKeyHandler) {
     std::string keys;
     window.on_key_press = [&](char& k) { keys += k; };
     show();
     text("1");
     text(" ");
-    text("a\xE3\x81\x82" "4");  // the bytes of a Japanese character are not ASCII: dropped
+    text("a\xE3\x81\x82"
+         "4");  // the bytes of a Japanese character are not ASCII: dropped
     key(SDLK_RETURN);
     key(SDLK_KP_ENTER);
     key(SDLK_ESCAPE);
@@ -235,8 +219,7 @@ TEST_F(GuiWindow, TypedCharactersAndEnterReachTheKeyHandler)
     EXPECT_EQ(keys, std::string("1 a4\r\r"));
 }
 
-TEST_F(GuiWindow, ClosingHidesTheWindowAndEndsTheLoop)
-{
+TEST_F(GuiWindow, ClosingHidesTheWindowAndEndsTheLoop) {
     show();
     EXPECT_TRUE(window.shown());
     EXPECT_FALSE(window.resizable());
@@ -248,8 +231,7 @@ TEST_F(GuiWindow, ClosingHidesTheWindowAndEndsTheLoop)
 
 // Frames go to a buffer before the window is shown and to the window's surface while it is; the
 // last frame stays readable after closing, and later changes are drawn over it.
-TEST_F(GuiWindow, TheLastFrameOutlivesShowingAndClosing)
-{
+TEST_F(GuiWindow, TheLastFrameOutlivesShowingAndClosing) {
     auto on_screen = [&](int x, int y) {
         const SDL_Surface* s = SDL_GetWindowSurface(window.sdl_window());
         Uint8 r, g, b;
@@ -289,8 +271,7 @@ TEST_F(GuiWindow, TheLastFrameOutlivesShowingAndClosing)
     EXPECT_EQ(window.pixel(50, 50), b);
 }
 
-TEST_F(GuiWindow, EveryPropertyChangeAsksForARepaint)
-{
+TEST_F(GuiWindow, EveryPropertyChangeAsksForARepaint) {
     gui::Label label("label", {0, 0, 10, 10});
     gui::Picture picture("picture", {0, 0, 10, 10});
     window.add(label);
@@ -302,12 +283,18 @@ TEST_F(GuiWindow, EveryPropertyChangeAsksForARepaint)
     };
     const Change changes[] = {
         {"caption", [&] { label.set_caption("x"); }},
-        {"colour", [&] { label.set_color({1, 2, 3}); }},
+        {"colour",
+         [&] {
+             label.set_color({1, 2, 3});
+         }},
         {"transparent label", [&] { label.set_transparent(true); }},
         {"alignment", [&] { label.set_alignment(gui::Label::Align::right); }},
         {"hide", [&] { label.hide(); }},
         {"disable", [&] { label.set_enabled(false); }},
-        {"bounds", [&] { label.set_bounds({1, 1, 5, 5}); }},
+        {"bounds",
+         [&] {
+             label.set_bounds({1, 1, 5, 5});
+         }},
         {"move", [&] { label.move_to(3, 3); }},
         {"picture", [&] { picture.set_picture(gui::Bitmap::from_rgb(1, 1, rgb)); }},
         {"transparent picture", [&] { picture.set_transparent(true); }},
@@ -323,8 +310,7 @@ TEST_F(GuiWindow, EveryPropertyChangeAsksForARepaint)
 
 // A picture whose bottom-left pixel is the key colour K = (10, 20, 30); the other pixels are K
 // one step off in each channel, and K again at the top right.
-gui::Bitmap keyed_picture()
-{
+gui::Bitmap keyed_picture() {
     const std::uint8_t rgb[] = {
         11, 20, 30, 10, 21, 30, 10, 20, 31, 10, 20, 30,  // top row
         9,  20, 30, 10, 19, 30, 10, 20, 29, 0,  0,  0,   //
@@ -333,8 +319,7 @@ gui::Bitmap keyed_picture()
     return gui::Bitmap::from_rgb(4, 3, rgb);
 }
 
-TEST_F(GuiWindow, TransparentPictureLeavesOnlyItsKeyColourUndrawn)
-{
+TEST_F(GuiWindow, TransparentPictureLeavesOnlyItsKeyColourUndrawn) {
     gui::Label ground("ground", {0, 0, 100, 80});
     ground.set_color({200, 0, 0});
     gui::Picture chara("chara", {10, 10, 20, 20});
@@ -362,16 +347,17 @@ TEST_F(GuiWindow, TransparentPictureLeavesOnlyItsKeyColourUndrawn)
     EXPECT_EQ(window.pixel(13, 10), (Color{10, 20, 30}));
 }
 
-TEST_F(GuiWindow, OneBitPictureUsesWhiteAsItsKey)
-{
+TEST_F(GuiWindow, OneBitPictureUsesWhiteAsItsKey) {
     // 3 × 2, one bit per pixel: bottom row black, white, black; top row white, black, white.
+    // clang-format off
     const std::uint8_t bmp[] = {
-        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,
-        40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, 255, 255, 255, 0,                        // palette: black, white
-        0b0100'0000, 0, 0, 0, 0b1010'0000, 0, 0, 0,          // bottom row, then top row
+        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,             // file header
+        40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0,           // size, width, height, planes, bits
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 255, 255, 255, 0,                               // palette: black, white
+        0b0100'0000, 0, 0, 0, 0b1010'0000, 0, 0, 0,                 // bottom row, then top row
     };
+    // clang-format on
     gui::Label ground("ground", {0, 0, 100, 80});
     ground.set_color({0, 0, 200});
     gui::Picture chara("chara", {0, 0, 3, 2});
@@ -388,8 +374,7 @@ TEST_F(GuiWindow, OneBitPictureUsesWhiteAsItsKey)
     EXPECT_EQ(window.pixel(1, 0), black);
 }
 
-TEST_F(GuiWindow, PictureIsClippedToItsControlAndNeverScaled)
-{
+TEST_F(GuiWindow, PictureIsClippedToItsControlAndNeverScaled) {
     std::vector<std::uint8_t> rgb(50 * 40 * 3, 255);  // white, 50 × 40
     gui::Label ground("ground", {0, 0, 100, 80});
     gui::Picture big("big", {5, 5, 20, 10});
@@ -417,27 +402,21 @@ TEST_F(GuiWindow, PictureIsClippedToItsControlAndNeverScaled)
     EXPECT_EQ(cursor.bounds(), (Rect{40, 40, 23, 11}));
 }
 
-std::shared_ptr<gui::Font> text_font()
-{
-    return gui::Font::open({"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"}, 13);
-}
+std::shared_ptr<gui::Font> text_font() { return gui::Font::open({"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"}, 13); }
 
 // Pixels of a label drawn white on black, as rows of the window's back buffer.
 struct Drawn {
     std::vector<std::vector<bool>> lit;  // [y][x]: any channel above zero
-    bool any(int x0, int y0, int x1, int y1) const
-    {
+    bool any(int x0, int y0, int x1, int y1) const {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
-                if (lit[y][x])
-                    return true;
+                if (lit[y][x]) return true;
         return false;
     }
 };
 
 // The labels drawn are transparent over a black opaque label covering the window.
-Drawn draw(gui::Window& window)
-{
+Drawn draw(gui::Window& window) {
     window.repaint();
     Drawn d;
     for (int y = 0; y < window.client_height(); ++y) {
@@ -450,8 +429,7 @@ Drawn draw(gui::Window& window)
     return d;
 }
 
-TEST_F(GuiWindow, LabelFillsWhenOpaqueAndDrawsOnlyTextWhenTransparent)
-{
+TEST_F(GuiWindow, LabelFillsWhenOpaqueAndDrawsOnlyTextWhenTransparent) {
     gui::Label ground("ground", {0, 0, 100, 80});
     ground.set_color({1, 2, 3});
     gui::Label frame("frame", {10, 10, 30, 20});
@@ -471,13 +449,11 @@ TEST_F(GuiWindow, LabelFillsWhenOpaqueAndDrawsOnlyTextWhenTransparent)
     EXPECT_EQ(window.pixel(39, 29), (Color{1, 2, 3}));
     bool text_drawn = false;
     for (int y = 10; y < 23; ++y)
-        for (int x = 10; x < 23; ++x)
-            text_drawn |= window.pixel(x, y).r > 128;
+        for (int x = 10; x < 23; ++x) text_drawn |= window.pixel(x, y).r > 128;
     EXPECT_TRUE(text_drawn);
 }
 
-TEST_F(GuiWindow, LabelBreaksLinesAndClipsToItsRectangle)
-{
+TEST_F(GuiWindow, LabelBreaksLinesAndClipsToItsRectangle) {
     gui::Label ground("ground", {0, 0, 100, 80});
     window.add(ground);
     gui::Label mes("mes", {10, 10, 60, 50});
@@ -515,8 +491,7 @@ TEST_F(GuiWindow, LabelBreaksLinesAndClipsToItsRectangle)
     EXPECT_FALSE(wide.any(70, 0, 100, 80));
 }
 
-TEST_F(GuiWindow, LabelAlignsRightAndCentresVertically)
-{
+TEST_F(GuiWindow, LabelAlignsRightAndCentresVertically) {
     gui::Label ground("ground", {0, 0, 100, 80});
     window.add(ground);
     gui::Label slot("slot", {10, 10, 80, 27});
@@ -541,8 +516,7 @@ TEST_F(GuiWindow, LabelAlignsRightAndCentresVertically)
 }
 
 // What SDL_ttf draws for a UTF-8 text, white over black, for comparison with a label.
-std::vector<std::vector<Color>> reference(const std::string& utf8, int width, int height)
-{
+std::vector<std::vector<Color>> reference(const std::string& utf8, int width, int height) {
     std::vector<std::vector<Color>> out(height, std::vector<Color>(width));
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
     SDL_FillRect(target, nullptr, 0);
@@ -560,8 +534,7 @@ std::vector<std::vector<Color>> reference(const std::string& utf8, int width, in
     return out;
 }
 
-TEST_F(GuiWindow, AmpersandUnderlinesTheNextCharacterAndDoubledDrawsOne)
-{
+TEST_F(GuiWindow, AmpersandUnderlinesTheNextCharacterAndDoubledDrawsOne) {
     gui::Label label("label", {0, 0, 100, 20});
     label.set_font(text_font(), {255, 255, 255});
     window.add(label);
@@ -570,8 +543,7 @@ TEST_F(GuiWindow, AmpersandUnderlinesTheNextCharacterAndDoubledDrawsOne)
         window.repaint();
         std::vector<std::vector<Color>> out(20, std::vector<Color>(100));
         for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 100; ++x)
-                out[y][x] = window.pixel(x, y);
+            for (int x = 0; x < 100; ++x) out[y][x] = window.pixel(x, y);
         return out;
     };
     EXPECT_EQ(drawn("A&&B"), reference("A&B", 100, 20));
@@ -595,8 +567,7 @@ TEST_F(GuiWindow, AmpersandUnderlinesTheNextCharacterAndDoubledDrawsOne)
     }
 }
 
-TEST_F(GuiWindow, CaptionChangesKeepUnchangedLinesDrawnTheSame)
-{
+TEST_F(GuiWindow, CaptionChangesKeepUnchangedLinesDrawnTheSame) {
     gui::Label ground("ground", {0, 0, 100, 80});
     window.add(ground);
     gui::Label mes("mes", {0, 0, 100, 50});
@@ -607,15 +578,13 @@ TEST_F(GuiWindow, CaptionChangesKeepUnchangedLinesDrawnTheSame)
     const Drawn before = draw(window);
     mes.set_caption("abc\r\nxyz");
     const Drawn after = draw(window);
-    for (int y = 0; y < 13; ++y)
-        EXPECT_EQ(before.lit[y], after.lit[y]) << y;
+    for (int y = 0; y < 13; ++y) EXPECT_EQ(before.lit[y], after.lit[y]) << y;
     mes.set_caption("abc");
     const Drawn shorter = draw(window);
     EXPECT_FALSE(shorter.any(0, 13, 100, 50));
 }
 
-TEST(GuiFont, FindsAJapaneseProportionalFaceThirteenPixelsHigh)
-{
+TEST(GuiFont, FindsAJapaneseProportionalFaceThirteenPixelsHigh) {
     const auto font = text_font();
     ASSERT_TRUE(font);
     EXPECT_EQ(std::string(TTF_FontFaceFamilyName(font->ttf())), "IPAPGothic");
@@ -637,8 +606,7 @@ TEST(GuiFont, FindsAJapaneseProportionalFaceThirteenPixelsHigh)
 
 // The loop repaints only the rectangles that changed; after each change the back buffer and the
 // window's surface must hold exactly what a repaint of the whole window gives.
-TEST_F(GuiWindow, RepaintOfWhatChangedEqualsAWholeRepaint)
-{
+TEST_F(GuiWindow, RepaintOfWhatChangedEqualsAWholeRepaint) {
     gui::Label ground("ground", {0, 0, 100, 80});
     ground.set_color({30, 60, 90});
     gui::Picture chara("chara", {20, 10, 40, 50});
@@ -660,13 +628,11 @@ TEST_F(GuiWindow, RepaintOfWhatChangedEqualsAWholeRepaint)
     show();
 
     std::vector<std::uint8_t> rgb(12 * 12 * 3, 0);
-    for (std::size_t i = 0; i < rgb.size(); i += 3)
-        rgb[i] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < rgb.size(); i += 3) rgb[i] = static_cast<std::uint8_t>(i);
     auto frame_of = [&](auto read) {
         std::vector<std::uint32_t> px;
         for (int y = 0; y < window.client_height(); ++y)
-            for (int x = 0; x < window.client_width(); ++x)
-                px.push_back(read(x, y));
+            for (int x = 0; x < window.client_width(); ++x) px.push_back(read(x, y));
         return px;
     };
     auto back = [&](int x, int y) {
@@ -693,9 +659,13 @@ TEST_F(GuiWindow, RepaintOfWhatChangedEqualsAWholeRepaint)
         {"blank label to the back", [&] { window.send_to_back(clicks); }},
         {"picture", [&] { chara.set_picture(gui::Bitmap::from_rgb(12, 12, rgb.data())); }},
         {"move under the frame", [&] { chara.move_to(30, 35); }},
-        {"frame colour", [&] { frame.set_color({1, 2, 3}); }},
+        {"frame colour",
+         [&] {
+             frame.set_color({1, 2, 3});
+         }},
         {"hide the frame", [&] { frame.hide(); }},
-        {"two places at once", [&] {
+        {"two places at once",
+         [&] {
              slot.set_color({230, 63, 133});
              mes.set_caption("q");
          }},
