@@ -261,6 +261,8 @@ void Window::handle_event(const SDL_Event& event) {
         break;
     case SDL_TEXTINPUT:
         // Typed characters arrive as text, so a keypad digit with Num Lock counts as its digit.
+        // A key held with Ctrl or Alt is a shortcut, not typing: it types no character.
+        if (m_key_mods & (KMOD_CTRL | KMOD_ALT)) break;
         for (const char* p = event.text.text; *p; ++p) {
             if (static_cast<unsigned char>(*p) < 0x80) {
                 char key = *p;
@@ -268,7 +270,11 @@ void Window::handle_event(const SDL_Event& event) {
             }
         }
         break;
+    case SDL_KEYUP: m_key_mods = event.key.keysym.mod; break;
     case SDL_KEYDOWN:
+        // The text of a key follows its key-down, which tells the modifiers held with it.
+        m_key_mods = event.key.keysym.mod;
+        if (m_key_mods & (KMOD_CTRL | KMOD_ALT)) break;
         if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
             char key = 13;
             fire<char&>(on_key_press, key);

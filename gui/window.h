@@ -82,6 +82,7 @@ private:
     Bitmap m_icon;
     Control* m_hovered = nullptr;
     Control* m_pressed = nullptr;
+    std::uint16_t m_key_mods = 0;  // the modifiers of the last key pressed or released
     bool m_full_dirty = true;
     std::vector<Rect> m_dirty_areas;  // disjoint, inside the window; ignored while m_full_dirty
 };

@@ -78,4 +78,15 @@ std::int32_t to_int(std::string_view text) {
     return static_cast<std::int32_t>(bits);
 }
 
+std::string with_slashes(std::string_view text) {
+    std::string out(text);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (is_lead(static_cast<unsigned char>(out[i])))
+            ++i;
+        else if (out[i] == '\\')
+            out[i] = '/';
+    }
+    return out;
+}
+
 }  // namespace bytes

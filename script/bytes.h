@@ -25,6 +25,13 @@ std::int32_t pos(std::string_view needle, std::string_view text);
 // Whether `text` begins with `prefix`.
 bool starts_with(std::string_view text, std::string_view prefix);
 
+// Whether c is the first byte of a double-byte Shift-JIS character.
+constexpr bool is_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// The text with every "\\" that is a character of its own (not the second byte of a double-byte
+// character) made a "/": a folder separator, as the system the scripts were written for reads it.
+std::string with_slashes(std::string_view text);
+
 // A text that is not an integer. The message is Shift-JIS: "'%s' は整数ではありません".
 class ConversionError : public std::runtime_error {
 public:

@@ -1,5 +1,7 @@
 // The line interpreter: one advance of the running script, and the reveal of its text.
+#include <algorithm>
 #include <array>
+#include <map>
 
 #include "app/form.h"
 #include "gui/application.h"
@@ -11,10 +13,6 @@
 namespace {
 
 constexpr std::int32_t rows = 8;
-
-// Lines that show nothing (comments and tests) are read within one advance; a script whose tests
-// jump in a circle would read for ever, so an advance gives up after this many lines.
-constexpr int max_lines_per_advance = 100000;
 
 // The busy mark is released however the advance ends: an error in the middle of a line must not
 // leave the game deaf to clicks.
@@ -50,6 +48,12 @@ void TForm1::readstory(std::string& line) {
         line = "end";
         return;
     }
+    // Past its last line a script ends as an end marker would end it; without this, a script whose
+    // end marker was lost (to an error in its line, or to a jump past it) could never be left.
+    if (mesline > 0 && static_cast<std::size_t>(mesline) > Memo1.count()) {
+        line = "end";
+        return;
+    }
     line = mesline >= 1 ? Memo1.line(static_cast<std::size_t>(mesline) - 1) : std::string();
 }
 
@@ -64,17 +68,49 @@ void TForm1::clickmes() {
     std::string sign;         // shared by the tests and flag commands of one advance
     std::int32_t number = 0;  // likewise the flag number
     std::string line;
-    int lines_read = 0;
+    // Tests that jump in a circle would read for ever. What one read leads to depends only on the
+    // line about to be read, the sign and flag number carried from earlier tests, the story stage
+    // and the flags; when all of them come back as they were, the advance is in a circle. Brent's
+    // method finds that with one remembered state: it is compared with every later one, and
+    // replaced after 1, 2, 4, 8, ... reads.
+    struct State {
+        std::int32_t mesline, number, story;
+        std::string sign;
+        std::array<std::int32_t, 51> flag;
+        bool operator==(const State&) const = default;
+    };
+    State remembered{};
+    std::uint64_t reads = 0, remembered_at = 0;
+    // Once the circle is found it is gone round once more, to name its lowest line; going round
+    // brings every flag back to where it stood.
+    std::uint64_t circle_ends = 0;
+    std::int32_t lowest = 0;
+
+    // Pictures decoded for the line being read, by file: a line may name the same picture many
+    // times, and only the last one named stays shown. Each new line reads its files again.
+    std::map<std::string, gui::Bitmap> decoded;
 
     auto read = [&] {
-        // The message names the line that would be read next, a line of the circle; the position
-        // stays before it, so every later click meets the same circle and the same message.
-        if (++lines_read > max_lines_per_advance) {
-            throw gui::Error(gui::format_message(gui::sjis("%s 行目から先の条件ジャンプが終わりません"),
-                                                 std::to_string(script::wrap_add(mesline, 1))));
+        const State now{script::wrap_add(mesline, 1), number, story, sign, flag};
+        const std::uint64_t index = reads + 1;
+        if (circle_ends != 0) {
+            // The position stays before the line, so every later click meets the same circle.
+            if (index == circle_ends) {
+                throw gui::Error(gui::format_message(gui::sjis("%s 行目から先の条件ジャンプが終わりません"),
+                                                     std::to_string(lowest)));
+            }
+            lowest = std::min(lowest, now.mesline);
+        } else if (reads > 0 && now == remembered) {
+            circle_ends = index + (index - remembered_at);
+            lowest = now.mesline;
+        } else if (index >= 2 * remembered_at) {
+            remembered = now;
+            remembered_at = index;
         }
-        mesline = script::wrap_add(mesline, 1);
+        reads = index;
+        mesline = now.mesline;
         readstory(line);
+        decoded.clear();
     };
 
     // A flag test: "if_flag" F, a sign, N "/" T. Each of "=", "<", ">" found in turn becomes the
@@ -125,12 +161,17 @@ void TForm1::clickmes() {
                 if (code == "000") {
                     Chara.hide();
                 } else {
-                    // The picture name comes from the script: it must stay a file name in files/.
-                    if (name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+                    // The code is three bytes of the script: "files/ch" + code + ".bmp" cannot leave
+                    // files/, so a code may name a folder, with "\\" read as "/" as the scripts were
+                    // written to. A NUL would cut the name short.
+                    if (name.find('\0') != std::string::npos) {
                         throw gui::Error(gui::format_message(gui::sjis("画像の名前 \"%s\" は使えません"), name));
                     }
+                    const std::string path = "files/" + bytes::with_slashes(name) + ".bmp";
+                    auto found = decoded.find(path);
+                    if (found == decoded.end()) found = decoded.emplace(path, gui::Bitmap::load_file(path)).first;
                     Chara.show();
-                    Chara.set_picture(gui::Bitmap::load_file("files/" + name + ".bmp"));
+                    Chara.set_picture(found->second);
                 }
                 bytes::remove(line, q, 5);
             } else {
@@ -249,8 +290,9 @@ void TForm1::clickmes() {
     auto& app = gui::Application::instance();
     std::array<std::string, rows> shown;
     std::string text;
-    for (std::size_t i = 0; i < rows; ++i) {
-        for (std::size_t at = 0; at < source[i].size(); at += 2) {
+    // A request to close the window ends the reveal at once: the game is over.
+    for (std::size_t i = 0; i < rows && !app.terminated(); ++i) {
+        for (std::size_t at = 0; at < source[i].size() && !app.terminated(); at += 2) {
             shown[i].append(source[i], at, 2);
             text.clear();
             for (std::size_t r = 0; r < rows; ++r) {

@@ -766,15 +766,14 @@ TEST_F(EndToEnd, WholeGameFromTitleToFarewell) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
 }
 
-// The window manager's close, sent while a long line is still being revealed, ends the game with
-// exit code 0 and no farewell box.
-TEST_F(EndToEnd, CloseRequestDuringARevealEndsTheGameWithoutABox) {
+// A close, by the window manager or by a signal, that comes while a line of 4,000 bytes is being
+// revealed (12 s of reveal) ends the game at once with exit code 0 and no farewell box.
+class CloseDuringAReveal : public EndToEnd, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CloseDuringAReveal, EndsTheGameAtOnceWithoutABox) {
     std::string long_line = "ch001「";
-    for (int row = 0; row < 3; ++row) {
-        for (int k = 0; k < 110; ++k) long_line += std::array{"あ", "い", "う", "え", "お"}[(row + k) % 5];
-        long_line += row < 2 ? "kg0" : "」";
-    }
-    scripts("call", 3, {long_line, "end"});
+    for (int k = 0; k < 1995; ++k) long_line += std::array{"あ", "い", "う", "え", "お"}[k % 5];
+    scripts("call", 3, {long_line + "」", "end"});
     launch();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(m_x->speaks_delete_window(m_window.id)) << "the window does not take WM_DELETE_WINDOW";
@@ -783,13 +782,17 @@ TEST_F(EndToEnd, CloseRequestDuringARevealEndsTheGameWithoutABox) {
     key("Return");
     ASSERT_TRUE(expect_screen("02-main-stage-0", main_screen_of_stage_0));
 
-    // The click starts the reveal; once its first letters show, the close request follows.
+    // The click starts the reveal; once its first letters show, the close follows.
     click_slot(1);
     ASSERT_TRUE(expect_screen("03-reveal-running", [](const Shot& s) {
         const auto frame = find_frame(s);
         return frame && message_text(s, *frame) > 0 && !page_cursor_shown(s, *frame);
     }));
-    m_x->request_close(m_window.id);
+    const auto asked = Clock::now();
+    if (GetParam() == "window manager")
+        m_x->request_close(m_window.id);
+    else
+        kill(m_game.pid(), GetParam() == "SIGTERM" ? SIGTERM : SIGINT);
 
     std::vector<Window> others;
     const auto status = m_game.wait(patience + 10s, [&] {
@@ -797,10 +800,19 @@ TEST_F(EndToEnd, CloseRequestDuringARevealEndsTheGameWithoutABox) {
             if (w.id != m_window.id && std::find(others.begin(), others.end(), w.id) == others.end())
                 others.push_back(w.id);
     });
-    ASSERT_TRUE(status) << "the game did not end after the close request";
+    ASSERT_TRUE(status) << "the game did not end after the close";
+    // Half a second on an idle machine; the bound leaves room for a loaded one, far below the reveal.
+    EXPECT_LT(Clock::now() - asked, 3s) << "the game ended only after the reveal";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
     EXPECT_TRUE(others.empty()) << "a box appeared on closing";
 }
+
+INSTANTIATE_TEST_SUITE_P(ByEveryWay, CloseDuringAReveal, ::testing::Values("window manager", "SIGTERM", "SIGINT"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 // The toolkit's X error handler, in the test's own process on its own server: a message sent to a
 // window already closed is dropped (SDL's wake-up message can meet the farewell box just closed);

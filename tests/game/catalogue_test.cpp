@@ -169,40 +169,42 @@ TEST_F(Catalogue, BadScripts) {
         {"page_flag -1", lines({"「い」", "end", "page_flag-1<0", "「ろ」"}),
          "フラグ番号 -1 は 1 から 50 の範囲にありません.", "mes", 0, "", "click", S("「い」"), "mes", 1},
 
-        // Targets 0, negative and past the end read empty lines: nothing shown, no box.
+        // Targets 0 and negative read empty lines: nothing shown, no box. Past the last line the
+        // script ends, as at an end marker.
         {"test target 0", lines({"if_story=0/0", "「ろ」", "end"}), "", "mes", 0, "", "click", "", "mes", 0},
         {"test target -3", lines({"if_story=0/-3", "「ろ」", "end"}), "", "mes", -3, "", "click", "", "mes", -2},
-        {"test target past the end", lines({"if_story=0/99", "「ろ」", "end"}), "", "mes", 99, "", "click", "", "mes",
-         100},
+        {"test target past the end", lines({"if_story=0/99", "「ろ」", "end"}), "", "main", 0, "", "click", "", "main",
+         0},
         {"choice target 0", lines({"slctA/0.B", "「ろ」", "end"}), "", "mes", 1, "", "2", "", "mes", 0},
         {"choice target -3", lines({"slctA/-3.B", "「ろ」", "end"}), "", "mes", 1, "", "2", "", "mes", -3},
-        {"choice target past the end", lines({"slctA/99.B", "「ろ」", "end"}), "", "mes", 1, "", "2", "", "mes", 99},
+        {"choice target past the end", lines({"slctA/99.B", "「ろ」", "end"}), "", "mes", 1, "", "2", "", "main", 0},
         {"choice target at the bottom of 32 bits", lines({"slctA/-2147483648.B", "「ろ」", "end"}), "", "mes", 1, "",
          "2", "", "mes", INT32_MIN},
         {"choice target at the top of 32 bits", lines({"slctA/$7FFFFFFF.B", "「ろ」", "end"}), "", "mes", 1, "", "2",
-         "", "mes", INT32_MAX},
+         "", "main", 0},
 
         // Choices: the first four of five; an empty caption ends the list.
         {"five choices", lines({"slctA/2.B/3.C/4.D/5.E", "「び」", "「し」", "「でぃ」", "end"}), "", "mes", 1, "", "4",
          S("「でぃ」"), "mes", 4},
         {"an empty last caption", lines({"slctA/3.", "「えい」", "end"}), "", "mes", 1, "", "2", "", "mes", 1},
 
-        // Long lines are cut at 4096 bytes: an end marker past that is lost.
+        // Long lines are cut at 4096 bytes: an end marker past that is lost, and the script ends past
+        // its last line instead.
         {"a line of 5000 bytes", std::string(4997, 'a') + "end", "", "mes", 1, std::string(4096, 'a'), "click",
-         std::string(4096, 'a'), "mes", 2},
+         std::string(4096, 'a'), "main", 0},
         {"a line of 4096 bytes", std::string(4093, 'a') + "end", "", "main", 0, std::string(4093, 'a'), "click",
          std::string(4093, 'a'), "main", 0},
 
         // The text ends at a NUL byte; the size limit counts what stands before it.
         {"a NUL byte", S("「い」") + std::string("\0end\r\n", 6) + S("「ろ」"), "", "mes", 1, S("「い」"), "click",
-         S("「い」"), "mes", 2},
+         S("「い」"), "main", 0},
         {"a NUL byte before the limit", S("「い」end") + std::string(1, '\0') + big, "", "main", 0, S("「い」"),
          "click", S("「い」"), "main", 0},
         {"exactly the limit", (S("「い」end\r\n") + big).substr(0, LineBuffer::max_text), "", "main", 0, S("「い」"),
          "click", S("「い」"), "main", 0},
 
-        // Empty scripts keep the message mode open, each click reading an empty line.
-        {"an empty script", "", "", "mes", 1, "", "click", "", "mes", 2},
+        // An empty script ends at once; empty lines show nothing, each click reading the next.
+        {"an empty script", "", "", "main", 0, "", "click", "", "main", 0},
         {"only CR", "\r\r\r", "", "mes", 1, "", "click", "", "mes", 2},
         {"only LF", "\n\n", "", "mes", 1, "", "click", "", "mes", 2},
 
@@ -257,6 +259,11 @@ TEST_F(Catalogue, TestsJumpingInACircle) {
          "2 行目から先の条件ジャンプが終わりません."},
         {"a comment that a test leads back to", lines({"「い」", "// まわる", "if_flag2>-1/2"}), 1,
          "2 行目から先の条件ジャンプが終わりません."},
+        {"flags that go round and come back", lines({"flag1+1.//", "flag1-1.//", "if_story=0/1", "「ろ」"}), 0,
+         "1 行目から先の条件ジャンプが終わりません."},
+        {"a circle entered after a long way",
+         lines({"if_flag2<1/4", "「ろ」", "「は」", "// ここから", "if_flag2=0/4"}), 0,
+         "4 行目から先の条件ジャンプが終わりません."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,6 +278,35 @@ TEST_F(Catalogue, TestsJumpingInACircle) {
             boxes.clear();
             click();
         }
+        TearDown();
+        SetUp();
+    }
+}
+
+// Long ways that end are no circle, however many lines they read: comments, and a test that
+// counts a flag up, which never comes back to where it stood.
+TEST_F(Catalogue, LongWaysThatEndAreNoCircle) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::int32_t mesline;  // of the line shown
+        std::int32_t flag1;
+    };
+    std::string comments;
+    for (int i = 0; i < 150000; ++i) comments += "//\r\n";
+    const std::vector<Case> cases = {
+        {"150,000 comment lines before the text", comments + S("「ろ」\r\nend"), 150001, 0},
+        {"a test that counts a flag to 80,000", lines({"flag1+1.//", "if_flag1<80000/1", "「ろ」", "end"}), 3, 80000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_calls(c.script);
+        play();
+        EXPECT_TRUE(error_texts().empty()) << gui::to_utf8(error_texts().front());
+        EXPECT_EQ(form->mesline, c.mesline);
+        EXPECT_EQ(form->flag[1], c.flag1);
+        EXPECT_EQ(rows()[0], S("「ろ」"));
+        expect_idle();
         TearDown();
         SetUp();
     }
@@ -304,7 +340,8 @@ TEST_F(Catalogue, BadFiles) {
          "ファイル \"{cwd}/files/ch009.bmp\" は開けません。Too many levels of symbolic links."},
         {"a pipe in place of a picture", [&] { ASSERT_EQ(::mkfifo(picture.c_str(), 0644), 0); },
          "ビットマップイメージが不正です."},
-        {"a picture name with a backslash", nullptr, "画像の名前 \"ch\\..\" は使えません.",
+        {"a picture name with a backslash, read as a folder", nullptr,
+         "ファイル \"{cwd}/files/ch/...bmp\" は開けません。No such file or directory.",
          lines({"ch001「い」", "ch\\..「ろ」", "「は」", "end"})},
     };
     for (const Case& c : cases) {
@@ -339,7 +376,7 @@ TEST_F(Catalogue, OverridesThatAreNoFiles) {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> make;
-        bool builtin;
+        bool builtin;  // else an empty script, which ends at once
     };
     const std::vector<Case> cases = {
         {"a folder", [](const fs::path& p) { fs::create_directory(p); }, true},
@@ -351,12 +388,12 @@ TEST_F(Catalogue, OverridesThatAreNoFiles) {
         for (int n = 1; n <= 3; ++n) c.make(fs::path("text") / ("call" + std::to_string(n) + ".txt"));
         play();
         EXPECT_TRUE(error_texts().empty());
-        EXPECT_EQ(form->gamemode, "mes");
-        EXPECT_EQ(form->mesline, 1);
+        EXPECT_EQ(form->gamemode, c.builtin ? "mes" : "main");
+        EXPECT_EQ(form->mesline, c.builtin ? 1 : 0);
         EXPECT_EQ(form->story, c.builtin ? 1 : 0);  // every built-in call script moves to stage 1
         expect_idle();
         click();
-        EXPECT_EQ(form->gamemode, c.builtin ? "main" : "mes");
+        EXPECT_EQ(form->gamemode, "main");
         EXPECT_TRUE(error_texts().empty());
         TearDown();
         SetUp();

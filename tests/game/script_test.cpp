@@ -1,6 +1,10 @@
 // Scripts: loading and entry, every line kind and command, the reveal, and the errors of each.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "gui/bitmap.h"
 #include "tests/game/harness.h"
@@ -135,7 +139,7 @@ TEST_F(Scripts, LineKindsAndCommands) {
          "mes",
          false},
         {"a picture command before slct does not", {"ch001slctA", "end"}, 0, "slctA", 1, "mes", true},
-        {"past the last line the buffer is empty", {"「いち」"}, 2, "「いち」", 3, "mes", true},
+        {"past the last line the script ends", {"「いち」"}, 1, "「いち」", 0, "main", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +184,53 @@ TEST_F(Scripts, PicturesChangeAndHide) {
     EXPECT_FALSE(form->Chara.visible());
     click();
     EXPECT_TRUE(chara_shows(4));
+}
+
+// A picture code may name a folder of files/, with a backslash read as a slash.
+TEST_F(Scripts, PictureCodesWithAFolder) {
+    std::filesystem::create_directories("files/ch1");
+    std::filesystem::create_directories("files/ch2");
+    write_bmp("files/ch1/a.bmp", 100, 200, fixture_colour(5), {255, 0, 255});
+    write_bmp("files/ch2/b.bmp", 100, 200, fixture_colour(6), {255, 0, 255});
+    write("x", {"ch1/a「い」", "ch2\\b「ろ」", "end"});
+    begin("x");
+    EXPECT_TRUE(error_texts().empty()) << error_texts().front();
+    EXPECT_TRUE(chara_shows(5));
+    click();
+    EXPECT_TRUE(error_texts().empty()) << error_texts().front();
+    EXPECT_TRUE(chara_shows(6));
+}
+
+// A line that names a picture many times reads its file once, and shows the last picture named;
+// the next line that names it reads it again, so an edited file shows at once.
+TEST_F(Scripts, ALineReadsEachPictureFileOnce) {
+    std::string many;
+    for (int i = 0; i < 400; ++i) many += i % 2 ? "ch002" : "ch003";
+    write("x", {many + "ch003「い」", "ch003「ろ」", "end"});
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, "files", IN_OPEN), 0);
+    auto opens = [&] {
+        std::map<std::string, int> count;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len) ++count[e->name];
+                p += sizeof(inotify_event) + e->len;
+            }
+        return count;
+    };
+    begin("x");
+    EXPECT_TRUE(error_texts().empty()) << error_texts().front();
+    EXPECT_TRUE(chara_shows(3));
+    EXPECT_EQ(opens(), (std::map<std::string, int>{{"ch002.bmp", 1}, {"ch003.bmp", 1}}));
+    write_bmp("files/ch003.bmp", 100, 200, fixture_colour(7), {255, 0, 255});
+    opens();
+    click();
+    EXPECT_TRUE(chara_shows(7));
+    EXPECT_EQ(opens(), (std::map<std::string, int>{{"ch003.bmp", 1}}));
+    ::close(watch);
 }
 
 TEST_F(Scripts, CallScriptEndsOnItsPictureLine) {
@@ -346,7 +397,9 @@ TEST_F(Scripts, ErrorsAreShownAndTheGameGoesOn) {
          {"ch009「い」", "「ろ」", "end"},
          "ビットマップイメージが不正です.",
          [] { std::ofstream("files/ch009.bmp") << "hello"; }},
-        {"a picture name leaving files/", {"ch/..「い」", "「ろ」", "end"}, "画像の名前 \"ch/..\" は使えません."},
+        {"a picture code with a folder that is not there",
+         {"ch/..「い」", "「ろ」", "end"},
+         "ファイル \"{cwd}/files/ch/...bmp\" は開けません。No such file or directory."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

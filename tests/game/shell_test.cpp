@@ -268,8 +268,8 @@ TEST_F(Game, ClosingTheWindowEndsWithoutTheBox) {
     EXPECT_TRUE(boxes.empty());
 }
 
-// A close that comes in while a line is revealed ends the program once the advance is over.
-TEST_F(Game, CloseDuringARevealTakesEffectAfterIt) {
+// A close that comes in while a line is revealed ends the reveal there: the program ends at once.
+TEST_F(Game, CloseDuringARevealEndsIt) {
     scripts("call", 3, {"「はじめまして」", "「これはすこし長い行です」", "end"});
     start();
     key("1");
@@ -277,9 +277,47 @@ TEST_F(Game, CloseDuringARevealTakesEffectAfterIt) {
     push_close();
     flush();
     EXPECT_TRUE(gui::Application::instance().terminated());
-    EXPECT_EQ(rows()[0], S("「これはすこし長い行です」"));
+    EXPECT_EQ(rows()[0], S("「"));
     EXPECT_EQ(form->mesbusy, 0);
     EXPECT_TRUE(boxes.empty());
+}
+
+// A key held with Ctrl or Alt is a shortcut, not typing: it neither starts the game nor chooses.
+TEST_F(Game, KeysWithCtrlOrAltTypeNothing) {
+    auto push_key = [this](SDL_Keycode sym, Uint16 mod, const char* text) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = window_id();
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+        if (text) push_text(text);
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        SDL_PushEvent(&e);
+        flush();
+    };
+    struct Case {
+        const char* name;
+        SDL_Keycode sym;
+        const char* text;
+    };
+    const Case keys[] = {{"Enter", SDLK_RETURN, nullptr}, {"Space", SDLK_SPACE, " "}, {"1", SDLK_1, "1"}};
+    for (const Uint16 mod : {KMOD_LCTRL, KMOD_RCTRL, KMOD_LALT}) {
+        for (const Case& k : keys) {
+            SCOPED_TRACE(std::string(k.name) + " with modifiers " + std::to_string(mod));
+            push_key(k.sym, mod, k.text);
+            EXPECT_EQ(form->gamemode, "title");
+        }
+    }
+    scripts("call", 3, {"「いち」", "end"});
+    push_key(SDLK_RETURN, KMOD_NONE, nullptr);
+    ASSERT_EQ(form->gamemode, "main");
+    push_key(SDLK_1, KMOD_LALT, "1");
+    EXPECT_EQ(form->gamemode, "main");
+    push_key(SDLK_1, KMOD_NUM, "1");  // Num Lock is no shortcut
+    EXPECT_EQ(form->gamemode, "mes");
 }
 
 // Input that comes in while a line is revealed is dropped, not kept for later.

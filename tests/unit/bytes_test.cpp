@@ -46,6 +46,19 @@ TEST(Bytes, PosFindsTheFirstOccurrenceByBytes) {
     EXPECT_FALSE(bytes::starts_with("slc", "slct"));
 }
 
+// A backslash of its own is a folder separator; one that is the second byte of a double-byte
+// character (0x955C is 表) belongs to that character.
+TEST(Bytes, WithSlashes) {
+    struct Case {
+        std::string text, expected;
+    };
+    const Case cases[] = {
+        {"ch1/a", "ch1/a"},         {"ch1\\a", "ch1/a"},     {"\\\\", "//"},
+        {"ch\x95\\a", "ch\x95\\a"}, {"\x95\\\\", "\x95\\/"}, {"a\x95", "a\x95"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bytes::with_slashes(c.text), c.expected) << c.text;
+}
+
 TEST(Bytes, IntegerConversion) {
     struct Case {
         const char* text;
