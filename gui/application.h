@@ -40,8 +40,8 @@ public:
     // Asks the loop to end once the running handler has returned.
     void terminate() { m_terminated = true; }
     bool terminated() const { return m_terminated; }
-    // Withdraws a request to end, so that a test can run the loop again.
-    void cancel_terminate() { m_terminated = false; }
+    // Withdraws a request to end, and the failure that made it, so that a test can run the loop again.
+    void cancel_terminate() { m_terminated = m_failed = false; }
 
     // Runs a handler; an exception that escapes it is shown in the error box, and the program
     // goes on. Every dispatch goes through here. A FatalError instead ends the program (fail).
