@@ -898,7 +898,10 @@ TEST_F(EndToEnd, NoDisplayEndsAtOnceWithOneLine) {
         SCOPED_TRACE(c.why);
         fs::remove(dir() / "game.log");
         const auto start = Clock::now();
-        Child game = Child::start({NUGAROLL_BINARY}, dir(), dir() / "game.log", c.env);
+        // In a sanitized build the leak checker would add its list of suppressions to the output.
+        std::vector<std::string> env = c.env;
+        env.push_back("LSAN_OPTIONS=print_suppressions=0");
+        Child game = Child::start({NUGAROLL_BINARY}, dir(), dir() / "game.log", env);
         const auto status = game.wait(patience);
         ASSERT_TRUE(status) << "the game is still running without a display";
         EXPECT_LT(Clock::now() - start, 5s);
@@ -914,7 +917,7 @@ TEST_F(EndToEnd, NoJapaneseFontEndsTheGameWithItsPackageName) {
     std::ofstream(dir() / "fonts.conf") << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
                                            "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>"
                                         << (dir() / "fontcache").string() << "</cachedir></fontconfig>\n";
-    launch({"FONTCONFIG_FILE=" + (dir() / "fonts.conf").string()});
+    launch({"FONTCONFIG_FILE=" + (dir() / "fonts.conf").string(), "LSAN_OPTIONS=print_suppressions=0"});
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
     point(300, 30);
