@@ -1,4 +1,6 @@
 // The program entry: the application, its title, the one window, the event loop.
+#include <exception>
+
 #include "app/form.h"
 #include "content/resources.h"
 #include "gui/application.h"
@@ -7,14 +9,22 @@
 
 int main() {
     auto& app = gui::Application::instance();
-    app.initialize();
-    gui::set_resources(content::builtin_resources());
-    app.set_title(gui::sjis("NUGAROLL GIRL"));
-    {
-        TForm1 form;
-        app.set_main_window(&form.form);
-        app.run();
+    // What cannot be handled (no display, no Japanese face) ends the program with one line on the
+    // terminal and exit code 1, never an abort.
+    try {
+        app.initialize();
+        gui::set_resources(content::builtin_resources());
+        app.set_title(gui::sjis("NUGAROLL GIRL"));
+        {
+            TForm1 form;
+            app.set_main_window(&form.form);
+            app.run();
+        }
+    } catch (const std::exception& e) {
+        app.fail(e.what());
+    } catch (...) {
+        app.fail("unknown error");
     }
     app.shutdown();
-    return 0;
+    return app.failed() ? 1 : 0;
 }

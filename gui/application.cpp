@@ -5,14 +5,67 @@
 #include <SDL_ttf.h>
 #include <malloc.h>
 
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 #include <utility>
 
 #include "gui/error.h"
+#include "gui/text.h"
 #include "gui/window.h"
 #include "gui/x11.h"
 
 namespace gui {
+
+namespace {
+
+// Why a driver cannot open a display, found before SDL tries it: empty if it may. Without
+// XDG_RUNTIME_DIR the Wayland library would print a complaint of its own as it gives up.
+std::string unreachable(const std::string& driver) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (driver == "x11" && (!display || !*display)) return "DISPLAY is not set";
+    if (driver == "wayland" && !(wayland && wayland[0] == '/') && (!runtime || !*runtime))
+        return "XDG_RUNTIME_DIR is not set";
+    return {};
+}
+
+// The video driver: those named in SDL_VIDEODRIVER, in their order, or else the desktop's own,
+// X11 then Wayland. SDL left to itself would go on to drivers that show nothing (offscreen,
+// dummy), and the game would wait for ever for input no one can give; those are used only when
+// asked for by name. Throws a FatalError naming each driver tried and why it failed.
+void open_video() {
+    std::vector<std::string> drivers;
+    if (const char* asked = std::getenv("SDL_VIDEODRIVER"); asked && *asked) {
+        for (std::string_view rest = asked; !rest.empty();) {
+            const std::size_t comma = std::min(rest.find(','), rest.size());
+            if (comma > 0) drivers.emplace_back(rest.substr(0, comma));
+            rest.remove_prefix(std::min(comma + 1, rest.size()));
+        }
+    } else {
+        for (const std::string desktop : {"x11", "wayland"})
+            for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+                if (desktop == SDL_GetVideoDriver(i)) drivers.push_back(desktop);
+    }
+    std::string why;
+    for (const std::string& driver : drivers) {
+        std::string reason = unreachable(driver);
+        if (reason.empty()) {
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
+            reason = SDL_GetError();
+            if (driver == "x11")
+                reason = "cannot connect to the X server at DISPLAY=" + std::string(std::getenv("DISPLAY"));
+            if (driver == "wayland") reason = "cannot connect to a Wayland compositor";
+        }
+        why += (why.empty() ? "" : "; ") + driver + ": " + reason;
+    }
+    if (drivers.empty()) why = "SDL offers neither x11 nor wayland";
+    throw FatalError("no display could be opened (" + why + ")");
+}
+
+}  // namespace
 
 Application& Application::instance() {
     static Application application;
@@ -33,8 +86,9 @@ void Application::initialize() {
     // Before SDL_Init: SDL passes X errors on to the handler it finds there, and puts that one back
     // before it closes its connections at SDL_Quit, when a late error is still reported.
     drop_events_sent_to_closed_windows();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw Error(SDL_GetError());
-    if (!TTF_WasInit() && TTF_Init() != 0) throw Error(TTF_GetError());
+    if (SDL_Init(0) != 0) throw FatalError(SDL_GetError());
+    open_video();
+    if (!TTF_WasInit() && TTF_Init() != 0) throw FatalError(TTF_GetError());
     m_initialized = true;
 }
 
@@ -51,7 +105,7 @@ void Application::set_main_window(Window* window) { m_main = window; }
 void Application::run() {
     if (m_main && !m_terminated) {
         guard([this] { m_main->show(); });
-        if (m_main) m_main->repaint();
+        if (m_main) guard([this] { m_main->repaint(); });
     }
     // The loop blocks in SDL_WaitEvent: nothing runs while nothing happens. After each event,
     // whatever else is pending is handled before one repaint.
@@ -91,13 +145,36 @@ void Application::guard(const std::function<void()>& handler) {
     // The message is copied out and shown after the catch block has ended, so the box's own
     // event loop does not run inside exception handling.
     std::string message;
+    bool fatal = false;
     try {
         handler();
         return;
+    } catch (const FatalError& e) {
+        message = e.what();
+        fatal = true;
     } catch (const std::exception& e) {
         message = e.what();
     }
-    show_error(message);
+    if (fatal)
+        fail(message);
+    else
+        show_error(message);
+}
+
+void Application::fail(const std::string& message) {
+    if (m_failed) return;
+    m_failed = true;
+    print_error(message);
+    // SDL's own box, which needs no face of ours (on X11 it draws with the server's fonts), and
+    // only while our window is up: with no window at all it would look for a display of its own.
+    // On X11 it is given no parent, as SDL would place it off the screen beside one; alone it is
+    // centred on the screen.
+    if (m_main && m_main->shown()) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        SDL_Window* parent = driver && std::string_view(driver) == "x11" ? nullptr : m_main->sdl_window();
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, to_utf8(m_title).c_str(), to_utf8(message).c_str(), parent);
+    }
+    terminate();
 }
 
 bool Application::dispatch(const SDL_Event& event) {

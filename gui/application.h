@@ -19,7 +19,8 @@ class Application {
 public:
     static Application& instance();
 
-    // Initialises SDL's video and fonts; call once before the first window.
+    // Initialises SDL's video and fonts; call once before the first window. Throws a FatalError
+    // when no display can be opened, saying why.
     void initialize();
     // Lets go of the system's video once the last window is gone, before the program ends.
     void shutdown();
@@ -39,18 +40,27 @@ public:
     // Asks the loop to end once the running handler has returned.
     void terminate() { m_terminated = true; }
     bool terminated() const { return m_terminated; }
-    // Withdraws a request to end, so that a test can run the loop again.
-    void cancel_terminate() { m_terminated = false; }
+    // Withdraws a request to end, and the failure that made it, so that a test can run the loop again.
+    void cancel_terminate() { m_terminated = m_failed = false; }
 
     // Runs a handler; an exception that escapes it is shown in the error box, and the program
-    // goes on. Every dispatch goes through here.
+    // goes on. Every dispatch goes through here. A FatalError instead ends the program (fail).
     void guard(const std::function<void()>& handler);
+
+    // Reports an error the program cannot go on after, once: on the terminal, and in the system's
+    // plain box over the main window if it is shown (a box that needs no face of ours). Then the
+    // loop ends, no other box is shown, and the program's exit code is 1.
+    void fail(const std::string& message);
+    bool failed() const { return m_failed; }
 
     // The error box: the message plus "." unless it is empty or its last character sorts at or
     // below "."; caption the title, stop icon, OK. Modal.
     void show_error(const std::string& message);
-    // The plain box: centred, caption the title, no icon, OK. Modal.
+    // The plain box: caption the title, no icon, OK. Modal.
     void message_box(const std::string& text);
+    // Both boxes are dialogs of the main window, centred on it and kept on the screen, and give
+    // it the keyboard back when they close; a text too long for the screen is wrapped, cut with
+    // "…" if it must be, and then written whole to the terminal.
 
     // Seams for tests: a presenter that records boxes instead of drawing them, and a sleep.
     std::function<void(BoxKind, const std::string& caption, const std::string& text)> box_presenter;
@@ -62,12 +72,14 @@ public:
 private:
     Application() = default;
     void present_box(BoxKind kind, const std::string& text);
+    void refresh_main();
     bool dispatch(const ::SDL_Event& event);
 
     std::string m_title;
     Window* m_main = nullptr;
     bool m_terminated = false;
     bool m_initialized = false;
+    bool m_failed = false;
     std::vector<std::string> m_box_families;
     int m_box_height = 13;
     std::chrono::steady_clock::time_point m_pause_end;

@@ -1,24 +1,24 @@
 // The message box and the error box, drawn by us in a window of their own with the game's face.
+#include "gui/boxes.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "gui/application.h"
+#include "gui/error.h"
 #include "gui/text.h"
 #include "gui/window.h"
+#include "gui/x11.h"
 
 namespace gui {
 
 namespace {
-
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 constexpr int margin = 24;      // left and right of the contents
 constexpr int top_margin = 26;  // above and below the text
@@ -26,10 +26,15 @@ constexpr int icon_size = 32;
 constexpr int icon_gap = 12;     // between the icon and the text
 constexpr int band_height = 42;  // the grey band holding the button
 constexpr int button_w = 75, button_h = 23;
+constexpr int min_width = 180;
+constexpr int min_text_w = 32;  // however narrow the screen, a few characters a line
+constexpr int title_room = 96;  // beside the caption in the title bar: the window manager's icon and close button
+constexpr SDL_Color black{0, 0, 0, 255};
+constexpr const char* ellipsis = "\xE2\x80\xA6";
 
 // The stop icon: a red disc with a white cross, sampled 4 × 4 per pixel for smooth edges.
-SurfacePtr stop_icon() {
-    SurfacePtr icon(SDL_CreateRGBSurfaceWithFormat(0, icon_size, icon_size, 32, SDL_PIXELFORMAT_ARGB8888));
+SDL_Surface* stop_icon() {
+    SDL_Surface* icon(SDL_CreateRGBSurfaceWithFormat(0, icon_size, icon_size, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!icon) return nullptr;
     const double c = icon_size / 2.0, radius = c - 1, arm = radius * 0.45, half_stroke = 1.9;
     for (int y = 0; y < icon_size; ++y) {
@@ -70,72 +75,125 @@ std::vector<std::string> box_lines(const std::string& text) {
     return lines;
 }
 
-class Box {
-public:
-    Box(BoxKind kind, const std::string& text, const Font& font) : m_font(font) {
-        if (kind == BoxKind::error) m_icon = stop_icon();
-        for (const std::string& line : box_lines(text)) {
-            const std::string utf8 = to_utf8(line);
-            m_lines.emplace_back(
-                utf8.empty() ? nullptr : TTF_RenderUTF8_Blended(font.ttf(), utf8.c_str(), SDL_Color{0, 0, 0, 255}));
-        }
-        m_ok.reset(TTF_RenderUTF8_Blended(font.ttf(), "OK", SDL_Color{0, 0, 0, 255}));
-        int text_w = 0;
-        for (const SurfacePtr& line : m_lines) text_w = std::max(text_w, line ? line->w : 0);
-        const int text_h = static_cast<int>(m_lines.size()) * font.line_skip();
-        m_text_x = margin + (m_icon ? icon_size + icon_gap : 0);
-        const int content_h = std::max(text_h, m_icon ? icon_size : 0);
-        m_text_y = top_margin + (content_h - text_h) / 2;
-        m_icon_y = top_margin + (content_h - icon_size) / 2;
-        m_width = std::max({m_text_x + text_w + margin, button_w + 2 * margin, 180});
-        m_height = content_h + 2 * top_margin + band_height;
-        m_button = {m_width - margin / 2 - button_w, m_height - band_height + (band_height - button_h) / 2, button_w,
-                    button_h};
+// The length in bytes of the first `count` characters of a UTF-8 text.
+std::size_t utf8_prefix(std::string_view text, int count) {
+    std::size_t i = 0;
+    for (; i < text.size() && count > 0; --count) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
     }
+    return i;
+}
 
-    int width() const { return m_width; }
-    int height() const { return m_height; }
-    bool on_button(int x, int y) const {
-        const SDL_Point p{x, y};
-        return SDL_PointInRect(&p, &m_button);
+int text_width(TTF_Font* font, const std::string& utf8) {
+    int w = 0;
+    if (!utf8.empty() && TTF_SizeUTF8(font, utf8.c_str(), &w, nullptr) != 0) w = 0;
+    return w;
+}
+
+}  // namespace
+
+void Box::SurfaceDeleter::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+
+Box::Box(BoxKind kind, const std::string& caption, const std::string& text, const Font& font, int max_width,
+         int max_height)
+    : m_font(font) {
+    TTF_Font* ttf = font.ttf();
+    if (kind == BoxKind::error) m_icon.reset(stop_icon());
+    m_text_x = margin + (m_icon ? icon_size + icon_gap : 0);
+    max_width = std::max({max_width, m_text_x + min_text_w + margin, button_w + 2 * margin});
+    const int max_text_w = max_width - m_text_x - margin;
+    const int line_skip = std::max(font.line_skip(), 1);
+    const auto max_lines =
+        static_cast<std::size_t>(std::max((max_height - 2 * top_margin - band_height) / line_skip, 1));
+
+    bool whole = true;
+    for (const std::string& line : box_lines(text)) {
+        std::string utf8 = to_utf8(line);
+        std::erase(utf8, '\0');
+        if (!(whole = wrap(utf8, max_text_w, max_lines))) break;
     }
+    if (!whole) cut_last(max_text_w);
 
-    void draw(SDL_Surface* target, bool pressed) const {
-        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 255, 255, 255));
-        SDL_Rect band{0, m_height - band_height, m_width, band_height};
-        SDL_FillRect(target, &band, SDL_MapRGB(target->format, 240, 240, 240));
-        if (m_icon) {
-            SDL_Rect at{margin, m_icon_y, icon_size, icon_size};
-            SDL_BlitSurface(m_icon.get(), nullptr, target, &at);
-        }
-        int y = m_text_y;
-        for (const SurfacePtr& line : m_lines) {
-            if (line) {
-                SDL_Rect at{m_text_x, y, line->w, line->h};
-                SDL_BlitSurface(line.get(), nullptr, target, &at);
-            }
-            y += m_font.line_skip();
-        }
-        // The default button: a blue frame around a grey face, lighter blue while held down.
-        SDL_FillRect(target, &m_button, SDL_MapRGB(target->format, 0, 120, 215));
-        SDL_Rect face{m_button.x + 1, m_button.y + 1, m_button.w - 2, m_button.h - 2};
-        SDL_FillRect(target, &face,
-                     pressed ? SDL_MapRGB(target->format, 204, 228, 247) : SDL_MapRGB(target->format, 225, 225, 225));
-        if (m_ok) {
-            SDL_Rect at{m_button.x + (m_button.w - m_ok->w) / 2, m_button.y + (m_button.h - m_ok->h) / 2, m_ok->w,
-                        m_ok->h};
-            SDL_BlitSurface(m_ok.get(), nullptr, target, &at);
-        }
+    int text_w = 0;
+    for (const std::string& line : m_text) {
+        m_lines.emplace_back(line.empty() ? nullptr : TTF_RenderUTF8_Blended(ttf, line.c_str(), black));
+        if (m_lines.back()) text_w = std::max(text_w, m_lines.back()->w);
     }
+    m_ok.reset(TTF_RenderUTF8_Blended(ttf, "OK", black));
 
-private:
-    const Font& m_font;
-    SurfacePtr m_icon;
-    SurfacePtr m_ok;
-    std::vector<SurfacePtr> m_lines;
-    int m_text_x = 0, m_text_y = 0, m_icon_y = 0, m_width = 0, m_height = 0;
-    SDL_Rect m_button{};
-};
+    const int text_h = static_cast<int>(m_text.size()) * line_skip;
+    const int content_h = std::max(text_h, m_icon ? icon_size : 0);
+    m_text_y = top_margin + (content_h - text_h) / 2;
+    m_icon_y = top_margin + (content_h - icon_size) / 2;
+    const int caption_w = text_width(ttf, to_utf8(caption));
+    m_width = std::min(std::max({m_text_x + text_w + margin, min_width, caption_w + title_room}), max_width);
+    m_height = content_h + 2 * top_margin + band_height;
+    m_button = {m_width - margin / 2 - button_w, m_height - band_height + (band_height - button_h) / 2, button_w,
+                button_h};
+}
+
+Box::~Box() = default;
+
+// Breaks one line of text into lines no wider than max_text_w, as many characters to each as fit
+// (a character wider than the whole line still gets one of its own). False if the box already
+// holds max_lines lines and text is left over.
+bool Box::wrap(const std::string& utf8, int max_text_w, std::size_t max_lines) {
+    std::string_view rest = utf8;
+    do {
+        if (m_text.size() == max_lines) return false;
+        // Only as many characters are measured as there are pixels: none is narrower than one.
+        const std::string piece(rest.substr(0, utf8_prefix(rest, max_text_w)));
+        int extent = 0, count = 0;
+        if (TTF_MeasureUTF8(m_font.ttf(), piece.c_str(), max_text_w, &extent, &count) != 0) count = 1;
+        const std::size_t n = utf8_prefix(rest, std::max(count, 1));
+        m_text.emplace_back(rest.substr(0, n));
+        rest.remove_prefix(n);
+    } while (!rest.empty());
+    return true;
+}
+
+// Ends the last line with "…", taking off as many characters as that needs.
+void Box::cut_last(int max_text_w) {
+    std::string& last = m_text.back();
+    while (!last.empty() && text_width(m_font.ttf(), last + ellipsis) > max_text_w) {
+        std::size_t end = last.size() - 1;
+        while (end > 0 && (static_cast<unsigned char>(last[end]) & 0xC0) == 0x80) --end;
+        last.erase(end);
+    }
+    last += ellipsis;
+    m_cut = true;
+}
+
+void Box::draw(SDL_Surface* target, bool pressed) const {
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 255, 255, 255));
+    SDL_Rect band{0, m_height - band_height, m_width, band_height};
+    SDL_FillRect(target, &band, SDL_MapRGB(target->format, 240, 240, 240));
+    if (m_icon) {
+        SDL_Rect at{margin, m_icon_y, icon_size, icon_size};
+        SDL_BlitSurface(m_icon.get(), nullptr, target, &at);
+    }
+    int y = m_text_y;
+    for (const SurfacePtr& line : m_lines) {
+        if (line) {
+            SDL_Rect at{m_text_x, y, line->w, line->h};
+            SDL_BlitSurface(line.get(), nullptr, target, &at);
+        }
+        y += m_font.line_skip();
+    }
+    // The default button: a blue frame around a grey face, lighter blue while held down.
+    const SDL_Rect button{m_button.x, m_button.y, m_button.w, m_button.h};
+    SDL_FillRect(target, &button, SDL_MapRGB(target->format, 0, 120, 215));
+    SDL_Rect face{button.x + 1, button.y + 1, button.w - 2, button.h - 2};
+    SDL_FillRect(target, &face,
+                 pressed ? SDL_MapRGB(target->format, 204, 228, 247) : SDL_MapRGB(target->format, 225, 225, 225));
+    if (m_ok) {
+        SDL_Rect at{button.x + (button.w - m_ok->w) / 2, button.y + (button.h - m_ok->h) / 2, m_ok->w, m_ok->h};
+        SDL_BlitSurface(m_ok.get(), nullptr, target, &at);
+    }
+}
+
+namespace {
 
 void present(SDL_Window* window, const Box& box, bool pressed) {
     if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
@@ -144,39 +202,93 @@ void present(SDL_Window* window, const Box& box, bool pressed) {
     }
 }
 
+// The part of the screen a box may take: the usable area (without panels and docks) of the
+// display the game window is on, less the frame the window manager puts around a window.
+SDL_Rect box_area(SDL_Window* owner) {
+    const int display = owner ? std::max(SDL_GetWindowDisplayIndex(owner), 0) : 0;
+    SDL_Rect area{0, 0, 640, 480};
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0) SDL_GetDisplayBounds(display, &area);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (owner && SDL_GetWindowBordersSize(owner, &top, &left, &bottom, &right) == 0) {
+        area = {area.x + left, area.y + top, area.w - left - right, area.h - top - bottom};
+    }
+    return area;
+}
+
+// Centred on the game window (on the screen without one), then moved wholly into the area.
+SDL_Point box_position(SDL_Window* owner, const SDL_Rect& area, int w, int h) {
+    SDL_Rect around = area;
+    if (owner) {
+        SDL_GetWindowPosition(owner, &around.x, &around.y);
+        SDL_GetWindowSize(owner, &around.w, &around.h);
+    }
+    const int x = around.x + (around.w - w) / 2, y = around.y + (around.h - h) / 2;
+    return {std::max(area.x, std::min(x, area.x + area.w - w)), std::max(area.y, std::min(y, area.y + area.h - h))};
+}
+
 }  // namespace
+
+// The game window shows what it is now under a box: what its handler changed before the box
+// came up, and whatever a box uncovers. A repaint that fails here is left for after the box, whose
+// loop must not open a box of its own.
+void Application::refresh_main() {
+    if (!m_main || !m_main->shown() || !m_main->dirty()) return;
+    try {
+        m_main->update();
+    } catch (const FatalError& e) {
+        fail(e.what());
+    } catch (const std::exception&) {
+    }
+}
 
 // The modal loop: while a box is up the game window takes no input (its input events are
 // dropped, never queued) but still repaints when uncovered. OK, Enter, Space, Escape or the
 // box's close button dismiss it; quitting, or closing the game window, dismisses it and ends
-// the program.
+// the program. Nothing here throws: a box that cannot be shown leaves its text on the terminal.
 void Application::present_box(BoxKind kind, const std::string& text) {
     if (box_presenter) {
         box_presenter(kind, m_title, text);
         return;
     }
-    initialize();
-    std::shared_ptr<Font> font;
+    if (m_failed) return;
+    SDL_Window* owner = nullptr;
+    SDL_Rect area{};
+    std::unique_ptr<Box> box;
     try {
+        initialize();
+        owner = m_main && m_main->shown() ? m_main->sdl_window() : nullptr;
+        area = box_area(owner);
         const std::vector<std::string> defaults{"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"};
-        font = Font::open(m_box_families.empty() ? defaults : m_box_families, m_box_height);
-    } catch (const std::exception&) {
-        // Without a Japanese face, the system's own box is better than none.
-        SDL_ShowSimpleMessageBox(kind == BoxKind::error ? SDL_MESSAGEBOX_ERROR : 0, to_utf8(m_title).c_str(),
-                                 to_utf8(text).c_str(), nullptr);
+        const std::shared_ptr<Font> font = Font::open(m_box_families.empty() ? defaults : m_box_families, m_box_height);
+        box = std::make_unique<Box>(kind, m_title, text, *font, area.w, area.h);
+    } catch (const std::exception& e) {
+        // Without a face (or a display) no box can be drawn, nor any text of the game.
+        print_error(text);
+        fail(e.what());
         return;
     }
-    const Box box(kind, text, *font);
-    SDL_Window* window = SDL_CreateWindow(to_utf8(m_title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          box.width(), box.height(), SDL_WINDOW_SHOWN | SDL_WINDOW_SKIP_TASKBAR);
-    if (!window) return;
-    if (m_main && m_main->sdl_window()) SDL_SetWindowModalFor(window, m_main->sdl_window());
+    if (box->cut()) print_error(text);
+    refresh_main();
+
+    const SDL_Point at = box_position(owner, area, box->width(), box->height());
+    SDL_Window* window = SDL_CreateWindow(to_utf8(m_title).c_str(), at.x, at.y, box->width(), box->height(),
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
+    if (!window) {
+        if (!box->cut()) print_error(text);
+        return;
+    }
+    if (owner) {
+        SDL_SetWindowModalFor(window, owner);
+        make_dialog(window, owner);
+    }
+    SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
     const std::uint32_t id = SDL_GetWindowID(window);
-    const std::uint32_t main_id = m_main ? m_main->sdl_id() : 0;
+    const std::uint32_t main_id = owner ? SDL_GetWindowID(owner) : 0;
 
     bool pressed = false, done = false, quit = false;
-    present(window, box, pressed);
+    present(window, *box, pressed);
     SDL_Event event;
     while (!done && SDL_WaitEvent(&event)) {
         switch (event.type) {
@@ -186,28 +298,26 @@ void Application::present_box(BoxKind kind, const std::string& text) {
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                     done = true;
                 else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
-                    present(window, box, pressed);
+                    present(window, *box, pressed);
             } else if (main_id && event.window.windowID == main_id) {
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                     done = quit = true;
-                } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED && m_main) {
+                else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
                     m_main->invalidate();
-                    m_main->repaint();
-                }
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.windowID == id && event.button.button == SDL_BUTTON_LEFT &&
-                box.on_button(event.button.x, event.button.y)) {
+                box->on_button(event.button.x, event.button.y)) {
                 pressed = true;
-                present(window, box, pressed);
+                present(window, *box, pressed);
             }
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.windowID == id && event.button.button == SDL_BUTTON_LEFT && pressed) {
                 pressed = false;
-                done = box.on_button(event.button.x, event.button.y);
-                present(window, box, pressed);
+                done = box->on_button(event.button.x, event.button.y);
+                present(window, *box, pressed);
             }
             break;
         case SDL_KEYDOWN:
@@ -218,11 +328,17 @@ void Application::present_box(BoxKind kind, const std::string& text) {
             break;
         default: break;
         }
+        if (!quit) refresh_main();
     }
     SDL_DestroyWindow(window);
     if (quit) {
         if (m_main) m_main->close();
         terminate();
+    } else if (owner && m_main && m_main->sdl_window() == owner) {
+        // Without a window manager the keyboard would stay with the box just closed, that is
+        // with no window at all, until the next click.
+        SDL_RaiseWindow(owner);
+        SDL_SetWindowInputFocus(owner);
     }
 }
 

@@ -1,4 +1,4 @@
-// The toolkit's one exception type; its message is Shift-JIS bytes, like every text of the game.
+// The toolkit's exception types; their messages are Shift-JIS bytes, like every text of the game.
 #pragma once
 
 #include <stdexcept>
@@ -9,6 +9,13 @@ namespace gui {
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// An error the program cannot go on after, such as no face to draw text with: instead of the
+// error box, the application reports it once and ends with exit code 1.
+class FatalError : public Error {
+public:
+    using Error::Error;
 };
 
 }  // namespace gui

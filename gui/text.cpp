@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -95,6 +96,19 @@ std::string sjis(std::string_view utf8) {
         out += '?';
         return utf8_length(static_cast<unsigned char>(rest.front()));
     });
+}
+
+void print_error(std::string_view sjis_text) {
+    std::string line = program_invocation_short_name;
+    line += ": ";
+    const std::string utf8 = to_utf8(sjis_text);
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
+        line += utf8[i] == '\r' ? '\n' : utf8[i];
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
 }
 
 std::string format_message(std::string_view sjis_template, std::string_view arg) {
@@ -196,7 +210,7 @@ bool any_japanese(FontFile& out) {
 class FontconfigSession {
 public:
     FontconfigSession() {
-        if (!FcInit()) throw Error(sjis("フォントの設定を読み込めません"));
+        if (!FcInit()) throw FatalError(sjis("フォントの設定を読み込めません"));
     }
     ~FontconfigSession() {
         FcFini();
@@ -226,16 +240,19 @@ Font::~Font() {
 
 _TTF_Font* Font::ttf() const {
     if (m_font) return m_font;
-    if (!TTF_WasInit() && TTF_Init() != 0) throw Error(TTF_GetError());
+    if (!TTF_WasInit() && TTF_Init() != 0) throw FatalError(TTF_GetError());
     const FontconfigSession session;
     FontFile found;
     bool ok = false;
     for (const std::string& family : m_families) {
         if ((ok = match_family(family, found))) break;
     }
-    if (!ok && !any_japanese(found)) throw Error(sjis("日本語のフォントが見つかりません"));
+    // Without a face the game can show none of its text, nor the error box: it cannot go on. The
+    // message is plain ASCII, as the system's own box that reports it may have no Japanese face.
+    if (!ok && !any_japanese(found))
+        throw FatalError("No Japanese font was found: install the Debian package fonts-ipafont-gothic");
     TTF_Font* ttf = TTF_OpenFontIndex(found.file.c_str(), m_pixel_height, found.index);
-    if (!ttf) throw Error(format_message(sjis("フォント %s を開けません"), found.file));
+    if (!ttf) throw FatalError(format_message(sjis("フォント %s を開けません"), found.file));
     m_font = ttf;
     m_file = std::move(found.file);
     return m_font;

@@ -17,6 +17,10 @@ std::string to_utf8(std::string_view sjis);
 // UTF-8 (a literal in our source) to CP932 bytes. Characters CP932 lacks become "?".
 std::string sjis(std::string_view utf8);
 
+// Writes a Shift-JIS text to the terminal (standard error) in UTF-8, after the program's name,
+// each of its line breaks as one newline.
+void print_error(std::string_view sjis_text);
+
 // Replaces the first "%s" of a Shift-JIS template with arg.
 std::string format_message(std::string_view sjis_template, std::string_view arg);
 
@@ -24,7 +28,8 @@ std::string format_message(std::string_view sjis_template, std::string_view arg)
 // glyphs, else any Japanese proportional face, else any Japanese face. One per (families, height),
 // shared. The face is looked for when it is first used, not when it is asked for: reading the
 // font configuration takes a good part of the program's start, and the title draws no text.
-// A face that cannot be found fails at that first use, and again at each later one.
+// A face that cannot be found or opened fails at that first use, and again at each later one,
+// with a FatalError: the game can draw none of its text without it.
 class Font {
 public:
     static std::shared_ptr<Font> open(const std::vector<std::string>& families, int pixel_height);

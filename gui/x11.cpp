@@ -1,8 +1,14 @@
 // What the toolkit does with the X Window System itself, beside SDL.
 #include "gui/x11.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/Xutil.h>
+
+#include <cstdint>
 
 namespace gui {
 
@@ -25,6 +31,69 @@ int on_x_error(Display* display, XErrorEvent* error) {
 void drop_events_sent_to_closed_windows() {
     const XErrorHandler previous = XSetErrorHandler(on_x_error);
     if (previous != on_x_error) g_previous = previous;
+}
+
+namespace {
+
+bool x11_of(SDL_Window* window, Display*& display, ::Window& xwindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display = info.info.x11.display;
+    xwindow = info.info.x11.window;
+    return true;
+}
+
+Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// The hints of the Motif window manager, which most window managers still read: which functions
+// and which decorations the window has.
+struct MotifHints {
+    unsigned long flags, functions, decorations;
+    long input_mode;
+    unsigned long status;
+};
+constexpr unsigned long motif_functions = 1, motif_decorations = 2;
+constexpr unsigned long motif_move = 4, motif_close = 32;
+constexpr unsigned long motif_border = 2, motif_title = 8, motif_menu = 16;
+
+}  // namespace
+
+void make_dialog(SDL_Window* box, SDL_Window* owner) {
+    Display* display = nullptr;
+    ::Window dialog = 0, main = 0;
+    if (!x11_of(box, display, dialog) || !x11_of(owner, display, main)) return;
+    XSetTransientForHint(display, dialog, main);
+
+    const Atom type = atom(display, "_NET_WM_WINDOW_TYPE_DIALOG");
+    XChangeProperty(display, dialog, atom(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    // Before the window is mapped its state is a property of its own, which SDL has already
+    // written (it skips the taskbar): the modal state goes beside what is there.
+    const Atom modal = atom(display, "_NET_WM_STATE_MODAL");
+    XChangeProperty(display, dialog, atom(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeAppend,
+                    reinterpret_cast<const unsigned char*>(&modal), 1);
+
+    const MotifHints hints{motif_functions | motif_decorations, motif_move | motif_close,
+                           motif_border | motif_title | motif_menu, 0, 0};
+    const Atom motif = atom(display, "_MOTIF_WM_HINTS");
+    XChangeProperty(display, dialog, motif, motif, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&hints),
+                    5);
+
+    // The owner's icon, as SDL put it there: one property, copied whole.
+    const Atom icon = atom(display, "_NET_WM_ICON");
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, main, icon, 0, 1 << 22, False, XA_CARDINAL, &actual, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (actual == XA_CARDINAL && format == 32 && count > 0)
+            XChangeProperty(display, dialog, icon, XA_CARDINAL, 32, PropModeReplace, data, static_cast<int>(count));
+        XFree(data);
+    }
+    XFlush(display);
 }
 
 }  // namespace gui

@@ -1,10 +1,17 @@
 // What the toolkit does with the X Window System itself, beside SDL.
 #pragma once
 
+struct SDL_Window;
+
 namespace gui {
 
 // Under X11: an event sent to a window that has just been closed is dropped instead of ending the
 // program (see x11.cpp). Every other X error goes on to the handler installed before.
 void drop_events_sent_to_closed_windows();
+
+// Under X11, before `box` is first shown: tells the window manager that it is a dialog of `owner`
+// (transient for it and modal, of the dialog type, with neither maximise nor minimise) and gives
+// it the owner's icon. Elsewhere it does nothing.
+void make_dialog(SDL_Window* box, SDL_Window* owner);
 
 }  // namespace gui

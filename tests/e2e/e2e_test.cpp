@@ -187,15 +187,19 @@ public:
     }
     ~Child() { stop(SIGKILL); }
 
-    // Runs argv (looked up on PATH) in `dir`, its output to `log`, with `env` added to ours.
+    // Runs argv (looked up on PATH) in `dir`, its output to `log`, with `env` added to ours: each
+    // "NAME=value" set, each bare "NAME" left out.
     static Child start(const std::vector<std::string>& argv, const fs::path& dir = {},
                        const fs::path& log = "/dev/null", const std::vector<std::string>& env = {}) {
         // Everything the child needs is built before fork: after it only exec-safe calls run.
-        std::vector<std::string> env_text = env;
+        std::vector<std::string> env_text;
+        for (const std::string& x : env)
+            if (x.find('=') != std::string::npos) env_text.push_back(x);
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
-            const std::string key = entry.substr(0, entry.find('=') + 1);
-            if (std::none_of(env.begin(), env.end(), [&](const std::string& x) { return x.rfind(key, 0) == 0; }))
+            const std::string name = entry.substr(0, entry.find('='));
+            if (std::none_of(env.begin(), env.end(),
+                             [&](const std::string& x) { return x.substr(0, x.find('=')) == name; }))
                 env_text.push_back(entry);
         }
         std::vector<char*> args, envp;
@@ -346,32 +350,54 @@ public:
         Window id;
         int x, y, w, h;
     };
-    // The mapped top-level windows that the process `pid` put up.
+    // The mapped top-level windows that the process `pid` put up, at root coordinates; under a
+    // window manager they are found inside the frames it put around them.
     std::vector<TopWindow> windows_of(pid_t pid) const {
         std::vector<TopWindow> out;
-        Window root_ret, parent;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(m_display, root(), &root_ret, &parent, &children, &count)) return out;
-        const Atom pid_atom = XInternAtom(m_display, "_NET_WM_PID", False);
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(m_display, children[i], &a) || a.map_state != IsViewable) continue;
-            Atom type;
-            int format;
-            unsigned long items, after;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(m_display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                   &after, &data) == Success &&
-                data) {
-                if (format == 32 && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid)
-                    out.push_back({children[i], a.x, a.y, a.width, a.height});
-                XFree(data);
-            }
-        }
-        if (children) XFree(children);
+        collect(root(), pid, 0, out);
         return out;
     }
+
+    // A property of 32-bit items (atoms, windows, cardinals), empty if the window has none.
+    std::vector<unsigned long> property(Window w, const char* name) const {
+        std::vector<unsigned long> out;
+        Atom type;
+        int format;
+        unsigned long items, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(m_display, w, atom(name), 0, 1 << 20, False, AnyPropertyType, &type, &format, &items,
+                               &after, &data) == Success &&
+            data) {
+            if (format == 32)
+                out.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + items);
+            XFree(data);
+        }
+        return out;
+    }
+    Atom atom(const char* name) const { return XInternAtom(m_display, name, False); }
+    // A text property (UTF-8 or Latin-1), empty if the window has none.
+    std::string text(Window w, const char* name) const {
+        std::string out;
+        Atom type;
+        int format;
+        unsigned long items, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(m_display, w, atom(name), 0, 1024, False, AnyPropertyType, &type, &format, &items,
+                               &after, &data) == Success &&
+            data) {
+            if (format == 8) out.assign(reinterpret_cast<char*>(data), items);
+            XFree(data);
+        }
+        return out;
+    }
+    Window input_focus() const {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        return focus;
+    }
+    int width() const { return DisplayWidth(m_display, DefaultScreen(m_display)); }
+    int height() const { return DisplayHeight(m_display, DefaultScreen(m_display)); }
 
     std::string caption(Window w) const {
         char* name = nullptr;
@@ -387,6 +413,16 @@ public:
         const int sw = DisplayWidth(m_display, DefaultScreen(m_display));
         const int sh = DisplayHeight(m_display, DefaultScreen(m_display));
         return std::abs(w.x + w.w / 2 - sw / 2) + std::abs(w.y + w.h / 2 - sh / 2);
+    }
+
+    // How far the box's centre lies from the window's, in pixels along x or y, whichever is more.
+    static int off_centre(const TopWindow& box, const TopWindow& on) {
+        return std::max(std::abs(box.x + box.w / 2 - (on.x + on.w / 2)),
+                        std::abs(box.y + box.h / 2 - (on.y + on.h / 2)));
+    }
+    // Whether the window lies wholly on the screen.
+    bool on_screen(const TopWindow& w) const {
+        return w.x >= 0 && w.y >= 0 && w.x + w.w <= width() && w.y + w.h <= height();
     }
 
     // Whether the window takes part in the window manager's close protocol.
@@ -416,6 +452,27 @@ public:
     }
 
 private:
+    void collect(Window parent, pid_t pid, int depth, std::vector<TopWindow>& out) const {
+        Window root_ret, up;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, parent, &root_ret, &up, &children, &count)) return;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(m_display, children[i], &a) || a.map_state != IsViewable) continue;
+            const auto owner = property(children[i], "_NET_WM_PID");
+            if (owner.size() == 1 && static_cast<pid_t>(owner[0]) == pid) {
+                int x = 0, y = 0;
+                Window child;
+                XTranslateCoordinates(m_display, children[i], root(), 0, 0, &x, &y, &child);
+                out.push_back({children[i], x, y, a.width, a.height});
+            } else if (depth < 2) {
+                collect(children[i], pid, depth + 1, out);
+            }
+        }
+        if (children) XFree(children);
+    }
+
     Display* m_display = nullptr;
     std::string m_name;
     Child m_server;
@@ -554,6 +611,22 @@ protected:
     }
 
     fs::path shots() const { return m_dir / "shots"; }
+    fs::path dir() const { return m_dir; }
+    std::string game_output() const {
+        std::ifstream in(m_dir / "game.log", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    // The first window of the game beside its main window, once one is shown.
+    std::optional<XServer::TopWindow> wait_for_box() {
+        const auto end = Clock::now() + patience;
+        while (Clock::now() < end) {
+            for (const auto& w : m_x->windows_of(m_game.pid()))
+                if (w.id != m_window.id) return w;
+            std::this_thread::sleep_for(15ms);
+        }
+        return std::nullopt;
+    }
 
     // Writes text/<name>.txt: the lines in Shift-JIS, joined by CR LF.
     void script(const std::string& name, const std::vector<std::string>& lines) {
@@ -566,9 +639,9 @@ protected:
     }
 
     // Starts the game and waits for its window; a dummy video driver would show no window at all.
-    void launch() {
-        m_game = Child::start({NUGAROLL_BINARY}, m_dir, m_dir / "game.log",
-                              {"DISPLAY=" + m_x->name(), "SDL_VIDEODRIVER=x11"});
+    void launch(std::vector<std::string> env = {}) {
+        env.insert(env.end(), {"DISPLAY=" + m_x->name(), "SDL_VIDEODRIVER=x11"});
+        m_game = Child::start({NUGAROLL_BINARY}, m_dir, m_dir / "game.log", env);
         const auto end = Clock::now() + patience;
         while (Clock::now() < end && m_game.running()) {
             for (const auto& w : m_x->windows_of(m_game.pid()))
@@ -733,7 +806,7 @@ TEST_F(EndToEnd, WholeGameFromTitleToFarewell) {
     }
     ASSERT_NE(box.id, 0u) << "no farewell box appeared";
     EXPECT_EQ(m_x->caption(box.id), "NUGAROLL GIRL");
-    EXPECT_LE(m_x->off_centre(box), 1) << "the box is not centred on the screen";
+    EXPECT_LE(XServer::off_centre(box, m_window), 1) << "the box is not centred on the game window";
     // The box: white, with its dark text, a grey band below and the blue frame of its OK button.
     std::optional<Shot> shown;
     const auto box_end = Clock::now() + patience;
@@ -813,6 +886,169 @@ INSTANTIATE_TEST_SUITE_P(ByEveryWay, CloseDuringAReveal, ::testing::Values("wind
                              std::replace(name.begin(), name.end(), ' ', '_');
                              return name;
                          });
+
+// Without a display the game says so on one line and ends at once with exit code 1; SDL's
+// offscreen driver, which would run it for ever with no window, is never chosen by itself.
+TEST_F(EndToEnd, NoDisplayEndsAtOnceWithOneLine) {
+    int free_display = 140;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(free_display))) ++free_display;
+    const fs::path runtime = dir() / "runtime";
+    fs::create_directories(runtime);
+    struct Case {
+        std::vector<std::string> env;
+        std::string why;
+    };
+    const Case cases[] = {
+        {{"DISPLAY=:" + std::to_string(free_display), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"},
+         "x11: cannot connect to the X server at DISPLAY=:" + std::to_string(free_display) +
+             "; wayland: XDG_RUNTIME_DIR is not set"},
+        {{"DISPLAY", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + runtime.string()},
+         "x11: DISPLAY is not set; wayland: cannot connect to a Wayland compositor"},
+        {{"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}, "wayland: XDG_RUNTIME_DIR is not set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove(dir() / "game.log");
+        const auto start = Clock::now();
+        // In a sanitized build the leak checker would add its list of suppressions to the output.
+        std::vector<std::string> env = c.env;
+        env.push_back("LSAN_OPTIONS=print_suppressions=0");
+        Child game = Child::start({NUGAROLL_BINARY}, dir(), dir() / "game.log", env);
+        const auto status = game.wait(patience);
+        ASSERT_TRUE(status) << "the game is still running without a display";
+        EXPECT_LT(Clock::now() - start, 5s);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
+        EXPECT_EQ(game_output(), "nugaroll: no display could be opened (" + c.why + ")\n");
+    }
+}
+
+// With no Japanese face installed, the first text drawn ends the game: the system's plain box
+// says what is missing and which package has it, so does the terminal, and the exit code is 1.
+TEST_F(EndToEnd, NoJapaneseFontEndsTheGameWithItsPackageName) {
+    ASSERT_TRUE(fs::exists("/usr/share/fonts/truetype/dejavu")) << "the fixture needs fonts-dejavu-core";
+    std::ofstream(dir() / "fonts.conf") << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                           "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>"
+                                        << (dir() / "fontcache").string() << "</cachedir></fontconfig>\n";
+    launch({"FONTCONFIG_FILE=" + (dir() / "fonts.conf").string(), "LSAN_OPTIONS=print_suppressions=0"});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
+    point(300, 30);
+    key("Return");  // the main screen: the first text of the game
+
+    // SDL's own box is a window of the game's process that names no process: any new window.
+    std::optional<Window> box;
+    const auto end = Clock::now() + patience;
+    while (!box && Clock::now() < end && m_game.running()) {
+        Window root_ret, parent;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XQueryTree(m_x->display(), m_x->root(), &root_ret, &parent, &children, &count);
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (children[i] != m_window.id && XGetWindowAttributes(m_x->display(), children[i], &a) &&
+                a.map_state == IsViewable && m_x->text(children[i], "_NET_WM_NAME") == "NUGAROLL GIRL")
+                box = children[i];
+        }
+        if (children) XFree(children);
+        std::this_thread::sleep_for(15ms);
+    }
+    const std::string message = "No Japanese font was found: install the Debian package fonts-ipafont-gothic";
+    EXPECT_EQ(game_output(), "nugaroll: " + message + "\n");
+    ASSERT_TRUE(box) << "no box appeared";
+    XWindowAttributes a;
+    XGetWindowAttributes(m_x->display(), *box, &a);
+    save_png(shots() / "02-no-font-box.png", m_x->grab(0, 0, m_x->width(), m_x->height()));
+    EXPECT_TRUE(m_x->on_screen({*box, a.x, a.y, a.width, a.height})) << "the box is not wholly on the screen";
+    m_x->request_close(*box);
+    const auto status = m_game.wait(patience);
+    ASSERT_TRUE(status) << "the game did not end after the box";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
+}
+
+// The error of a 2,500-byte number: the box fits the screen, centred on the game window, and with
+// no window manager it takes the keyboard and gives it back to the game window when it closes.
+TEST_F(EndToEnd, ALongErrorBoxFitsAndGivesTheKeyboardBack) {
+    scripts("call", 3, {"ch001「いち」goto" + std::string(2500, '7') + ".", "ch002「に」", "end"});
+    launch();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
+    point(300, 30);
+    key("Return");
+    ASSERT_TRUE(expect_screen("02-main-stage-0", main_screen_of_stage_0));
+    click_slot(1);
+    const auto box = wait_for_box();
+    ASSERT_TRUE(box) << "no error box appeared";
+    save_png(shots() / "03-error-screen.png", m_x->grab(0, 0, m_x->width(), m_x->height()));
+    EXPECT_TRUE(m_x->on_screen(*box)) << box->x << "," << box->y << " " << box->w << " x " << box->h;
+    EXPECT_LE(XServer::off_centre(*box, m_window), 1) << "the box is not centred on the game window";
+    EXPECT_GT(box->h, 200) << "the number is not wrapped";
+    EXPECT_EQ(m_x->property(box->id, "WM_TRANSIENT_FOR"), std::vector<unsigned long>{m_window.id});
+
+    // Return, the pointer still on the game window, goes to the box; then the keyboard is the game's.
+    key("Return");
+    const auto end = Clock::now() + patience;
+    while (Clock::now() < end && (m_x->windows_of(m_game.pid()).size() > 1 || m_x->input_focus() != m_window.id))
+        std::this_thread::sleep_for(15ms);
+    EXPECT_EQ(m_x->windows_of(m_game.pid()).size(), 1u) << "the box is still shown";
+    EXPECT_EQ(m_x->input_focus(), m_window.id) << "the keyboard did not come back to the game window";
+    key("Return");
+    ASSERT_TRUE(expect_screen("04-next-line", line_shown(2)));
+}
+
+// Under a window manager the box is the game window's dialog: transient for it, modal, of the
+// dialog type, without maximise or minimise, with the game's icon; closed, it leaves the game
+// window active.
+TEST_F(EndToEnd, TheBoxIsADialogOfTheGameWindow) {
+    Child wm = Child::start({"openbox", "--sm-disable"}, {}, dir() / "openbox.log", {"DISPLAY=" + m_x->name()});
+    auto wm_ready = [&] { return !m_x->property(m_x->root(), "_NET_SUPPORTING_WM_CHECK").empty(); };
+    for (const auto end = Clock::now() + patience; !wm_ready() && Clock::now() < end;)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(wm_ready()) << "openbox did not start";
+    scripts("call", 3, {"ch001「いち」goto1x.", "ch002「に」", "end"});
+    launch();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
+    point(300, 30);
+    key("Return");
+    ASSERT_TRUE(expect_screen("02-main-stage-0", main_screen_of_stage_0));
+    click_slot(1);
+    const auto box = wait_for_box();
+    ASSERT_TRUE(box) << "no error box appeared";
+    // The window manager has taken the box in once it lists what the box may do.
+    const auto end = Clock::now() + patience;
+    while (Clock::now() < end && m_x->property(box->id, "_NET_WM_ALLOWED_ACTIONS").empty())
+        std::this_thread::sleep_for(15ms);
+    save_png(shots() / "03-box-screen.png", m_x->grab(0, 0, m_x->width(), m_x->height()));
+
+    auto has = [&](const char* name, const char* value) {
+        const auto items = m_x->property(box->id, name);
+        return std::find(items.begin(), items.end(), m_x->atom(value)) != items.end();
+    };
+    EXPECT_EQ(m_x->property(box->id, "WM_TRANSIENT_FOR"), std::vector<unsigned long>{m_window.id});
+    EXPECT_TRUE(has("_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG"));
+    EXPECT_TRUE(has("_NET_WM_STATE", "_NET_WM_STATE_MODAL"));
+    // Motif hints: functions move and close only; decorations border, title and menu, no buttons
+    // to maximise or minimise. Openbox keeps minimise for every dialog, whatever it is told.
+    EXPECT_EQ(m_x->property(box->id, "_MOTIF_WM_HINTS"), (std::vector<unsigned long>{3, 4 | 32, 2 | 8 | 16, 0, 0}));
+    EXPECT_TRUE(has("_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_CLOSE"));
+    for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+        EXPECT_FALSE(has("_NET_WM_ALLOWED_ACTIONS", action)) << action;
+    const auto icon = m_x->property(box->id, "_NET_WM_ICON");
+    EXPECT_FALSE(icon.empty());
+    EXPECT_EQ(icon, m_x->property(m_window.id, "_NET_WM_ICON"));
+    EXPECT_EQ(m_x->property(m_x->root(), "_NET_ACTIVE_WINDOW"), std::vector<unsigned long>{box->id});
+
+    key("Return");
+    const auto closed = Clock::now() + patience;
+    while (Clock::now() < closed && m_x->windows_of(m_game.pid()).size() > 1) std::this_thread::sleep_for(15ms);
+    const auto active = Clock::now() + patience;
+    while (Clock::now() < active &&
+           m_x->property(m_x->root(), "_NET_ACTIVE_WINDOW") != std::vector<unsigned long>{m_window.id})
+        std::this_thread::sleep_for(15ms);
+    EXPECT_EQ(m_x->property(m_x->root(), "_NET_ACTIVE_WINDOW"), std::vector<unsigned long>{m_window.id});
+    key("Return");
+    ASSERT_TRUE(expect_screen("04-next-line", line_shown(2)));
+}
 
 // The toolkit's X error handler, in the test's own process on its own server: a message sent to a
 // window already closed is dropped (SDL's wake-up message can meet the farewell box just closed);

@@ -1,7 +1,9 @@
 // A whole script played by the real form: written as an override file, loaded, its entry chosen,
 // then advanced click by click and answered choice by choice. The first bytes of the input set
 // the story stage, flags and the answers; the rest is the script. After every step the game must
-// be idle in one of its five states, with the command slots matching their texts.
+// be idle in one of its five states, with the command slots matching their texts. The form is
+// shown (under SDL's dummy driver) and painted after every step, and every box is laid out for
+// real and drawn into a surface, then dismissed; it must fit the screen.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include "app/form.h"
 #include "content/resources.h"
 #include "gui/application.h"
+#include "gui/boxes.h"
 #include "gui/resources.h"
 #include "gui/text.h"
 
@@ -47,7 +50,22 @@ void write_picture(const fs::path& path, std::uint8_t shade) {
         .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
+// The box as the game would show it on a screen of 1024 × 768, drawn into a surface of its own.
+void draw_box(gui::BoxKind kind, const std::string& caption, const std::string& text) {
+    static const auto font = gui::Font::open({"IPAPGothic"}, 13);
+    const gui::Box box(kind, caption, text, *font, 1024, 768);
+    if (box.width() > 1024 || box.height() > 768) {
+        std::fprintf(stderr, "a box of %d x %d for a screen of 1024 x 768\n", box.width(), box.height());
+        std::abort();
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, box.width(), box.height(), 32, SDL_PIXELFORMAT_XRGB8888);
+    if (!surface) return;
+    box.draw(surface, false);
+    SDL_FreeSurface(surface);
+}
+
 void check_idle() {
+    gui::Application::instance().processmessages();  // paints what the step changed
     if (trace) {
         std::fprintf(stderr, "state %s/%s line %d slots %d%d%d%d\n", form->gamemode.c_str(), form->selectmode.c_str(),
                      form->mesline, form->com(1).enabled(), form->com(2).enabled(), form->com(3).enabled(),
@@ -87,14 +105,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     app.set_title(gui::sjis("NUGAROLL GIRL"));
     app.sleeper = [](int) {};
     static const std::string circle = gui::sjis("行目から先の条件ジャンプが終わりません");
-    app.box_presenter = [](gui::BoxKind kind, const std::string&, const std::string& text) {
+    app.box_presenter = [](gui::BoxKind kind, const std::string& caption, const std::string& text) {
         if (trace) std::fprintf(stderr, "box %s\n", gui::to_utf8(text).c_str());
         if (kind == gui::BoxKind::error && text.find(circle) != std::string::npos) ++circles_shown;
+        draw_box(kind, caption, text);
     };
-    // One form for the whole run, never shown: nothing is painted, the game logic is the same.
+    // One form for the whole run, shown and painted as the game paints it.
     static TForm1 the_form;
     form = &the_form;
     app.set_main_window(&the_form.form);
+    the_form.form.show();
     std::atexit([] {
         std::error_code ec;
         fs::remove_all(fs::current_path(), ec);
