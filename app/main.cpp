@@ -1,11 +1,18 @@
 // The program entry: the application, its title, the one window, the event loop.
 #include "app/form.h"
+#include "app/options.h"
+#include "app/paths.h"
 #include "content/resources.h"
 #include "gui/application.h"
 #include "gui/resources.h"
 #include "gui/text.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string player = player_data_folder("nugaroll");
+    const std::string installed = installed_data_folder(NUGAROLL_DATA_FROM_PROGRAM);
+    if (const int code = command_line(argc, argv, player, installed); code >= 0) return code;
+    set_data_folders(player, installed);
+
     auto& app = gui::Application::instance();
     app.initialize();
     gui::set_resources(content::builtin_resources());

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "app/form.h"
+#include "app/paths.h"
 #include "gui/application.h"
 #include "gui/error.h"
 #include "gui/text.h"
@@ -130,7 +131,7 @@ void TForm1::clickmes() {
                         throw gui::Error(gui::format_message(gui::sjis("画像の名前 \"%s\" は使えません"), name));
                     }
                     Chara.show();
-                    Chara.set_picture(gui::Bitmap::load_file("files/" + name + ".bmp"));
+                    Chara.set_picture(gui::Bitmap::load_file(data_path("files/" + name + ".bmp")));
                 }
                 bytes::remove(line, q, 5);
             } else {
