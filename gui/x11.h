@@ -1,10 +1,16 @@
 // What the toolkit does with the X Window System itself, beside SDL.
 #pragma once
 
+struct SDL_Window;
+
 namespace gui {
 
 // Under X11: an event sent to a window that has just been closed is dropped instead of ending the
 // program (see x11.cpp). Every other X error goes on to the handler installed before.
 void drop_events_sent_to_closed_windows();
+
+// Under X11: asks the window manager for the frame of a window of fixed size, with a title, a
+// window menu, minimise and close, but no maximise and no resizing. Elsewhere it does nothing.
+void ask_fixed_size_frame(SDL_Window* window);
 
 }  // namespace gui
