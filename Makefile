@@ -3,45 +3,66 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+DEB_BUILD ?= build-deb
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
+CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build play test asan bench fuzz format check-format clean
+.PHONY: deps build play test asan bench fuzz deb format check-format clean
 
+# Every package of every purpose.
 deps:
 	@tools/install-deps
 
-build: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
-
-play: build
+# Only the game: a build folder made here leaves the tests out; one that has them keeps them.
+play:
+	@tools/install-deps play
+	@$(CONFIGURE) -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DNUGAROLL_TESTS=OFF) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target nugaroll
 	./$(BUILD)/nugaroll
+
+build:
+	@tools/install-deps test
+	@$(CONFIGURE) -B $(BUILD) -DNUGAROLL_TESTS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-asan: deps
+asan:
+	@tools/install-deps test
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNUGAROLL_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-bench: deps
+bench:
+	@tools/install-deps bench
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUGAROLL_BENCH=ON -DNUGAROLL_TESTS=OFF >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bench/run $(BENCH_BUILD)
 
-fuzz: deps
+fuzz:
+	@tools/install-deps fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUGAROLL_FUZZ=ON -DNUGAROLL_TESTS=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	tests/fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# The Debian package, nugaroll_<version>_<arch>.deb in $(DEB_BUILD), checked by lintian.
+deb:
+	@tools/install-deps deb
+	@$(CONFIGURE) -B $(DEB_BUILD) -DNUGAROLL_TESTS=OFF >/dev/null
+	@cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+	lintian --fail-on error $(DEB_BUILD)/nugaroll_*.deb
+
 # The one style of the C++ sources (.clang-format).
-format: deps
+format:
+	@tools/install-deps format
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
-check-format: deps
+check-format:
+	@tools/install-deps format
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)

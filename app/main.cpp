@@ -2,12 +2,19 @@
 #include <exception>
 
 #include "app/form.h"
+#include "app/options.h"
+#include "app/paths.h"
 #include "content/resources.h"
 #include "gui/application.h"
 #include "gui/resources.h"
 #include "gui/text.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string player = player_data_folder("nugaroll");
+    const std::string installed = installed_data_folder(NUGAROLL_DATA_FROM_PROGRAM);
+    if (const int code = command_line(argc, argv, player, installed); code >= 0) return code;
+    set_data_folders(player, installed);
+
     auto& app = gui::Application::instance();
     // What cannot be handled (no display, no Japanese face) ends the program with one line on the
     // terminal and exit code 1, never an abort.

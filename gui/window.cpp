@@ -9,6 +9,7 @@
 #include "gui/application.h"
 #include "gui/error.h"
 #include "gui/text.h"
+#include "gui/x11.h"
 
 namespace gui {
 
@@ -90,9 +91,12 @@ void Window::show() {
     }
     // Fixed size: neither resizable nor maximisable; centred the first time it appears.
     m_sdl = SDL_CreateWindow(to_utf8(m_caption).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_width,
-                             m_height, SDL_WINDOW_SHOWN);
+                             m_height, SDL_WINDOW_HIDDEN);
     if (!m_sdl) throw Error(SDL_GetError());
     if (!m_icon.empty()) SDL_SetWindowIcon(m_sdl, m_icon.surface());
+    // The window manager reads the frame asked for as the window first appears.
+    ask_fixed_size_frame(m_sdl);
+    SDL_ShowWindow(m_sdl);
     invalidate();
 }
 

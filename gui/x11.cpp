@@ -54,8 +54,8 @@ struct MotifHints {
     unsigned long status;
 };
 constexpr unsigned long motif_functions = 1, motif_decorations = 2;
-constexpr unsigned long motif_move = 4, motif_close = 32;
-constexpr unsigned long motif_border = 2, motif_title = 8, motif_menu = 16;
+constexpr unsigned long motif_move = 4, motif_minimize = 8, motif_close = 32;
+constexpr unsigned long motif_border = 2, motif_title = 8, motif_menu = 16, motif_minimize_button = 32;
 
 }  // namespace
 
@@ -93,6 +93,18 @@ void make_dialog(SDL_Window* box, SDL_Window* owner) {
             XChangeProperty(display, dialog, icon, XA_CARDINAL, 32, PropModeReplace, data, static_cast<int>(count));
         XFree(data);
     }
+    XFlush(display);
+}
+
+void ask_fixed_size_frame(SDL_Window* window) {
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!x11_of(window, display, xwindow)) return;
+    const MotifHints hints{motif_functions | motif_decorations, motif_move | motif_minimize | motif_close,
+                           motif_border | motif_title | motif_menu | motif_minimize_button, 0, 0};
+    const Atom motif = atom(display, "_MOTIF_WM_HINTS");
+    XChangeProperty(display, xwindow, motif, motif, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&hints),
+                    5);
     XFlush(display);
 }
 

@@ -14,4 +14,8 @@ void drop_events_sent_to_closed_windows();
 // it the owner's icon. Elsewhere it does nothing.
 void make_dialog(SDL_Window* box, SDL_Window* owner);
 
+// Under X11: asks the window manager for the frame of a window of fixed size, with a title, a
+// window menu, minimise and close, but no maximise and no resizing. Elsewhere it does nothing.
+void ask_fixed_size_frame(SDL_Window* window);
+
 }  // namespace gui

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/form.h"
+#include "app/paths.h"
 #include "gui/application.h"
 #include "gui/error.h"
 #include "gui/text.h"
@@ -167,7 +168,7 @@ void TForm1::clickmes() {
                     if (name.find('\0') != std::string::npos) {
                         throw gui::Error(gui::format_message(gui::sjis("画像の名前 \"%s\" は使えません"), name));
                     }
-                    const std::string path = "files/" + bytes::with_slashes(name) + ".bmp";
+                    const std::string path = data_path("files/" + bytes::with_slashes(name) + ".bmp");
                     auto found = decoded.find(path);
                     if (found == decoded.end()) found = decoded.emplace(path, gui::Bitmap::load_file(path)).first;
                     Chara.show();

@@ -1,6 +1,7 @@
 // Starting a script: its source (an override file in text/, else the built-in one) and the entry
 // line chosen by its page headers.
 #include "app/form.h"
+#include "app/paths.h"
 #include "gui/files.h"
 #include "gui/resources.h"
 #include "script/bytes.h"
@@ -11,8 +12,8 @@ void TForm1::messagestart() {
     mesmodeon();
 
     // The game spells the override ".\text\" + name + ".txt": the folder text in the working
-    // directory.
-    const std::string path = "text/" + storyname + ".txt";
+    // directory, else in the player's data folder.
+    const std::string path = data_path("text/" + storyname + ".txt");
     if (gui::file_exists(path)) {
         Memo1.load(gui::read_file(path, LineBuffer::max_text + 1));
     } else {

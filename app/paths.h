@@ -1,0 +1,23 @@
+// Where the game's data files are found. A game path names a file relative to a data folder,
+// "files/ch001.bmp" or "text/talk1.txt"; the working folder comes first, so a game folder works
+// as it always has.
+#pragma once
+
+#include <string>
+
+// The folders looked in after the working folder: the player's own (every game path) and the
+// one installed with the game (pictures only, "files/"). An empty one is skipped; both are empty
+// until set.
+void set_data_folders(std::string player, std::string installed);
+
+// The player's data folder for a game: $XDG_DATA_HOME/<game>, or ~/.local/share/<game> when
+// XDG_DATA_HOME is unset, empty or not absolute; empty when there is no home either.
+std::string player_data_folder(const std::string& game);
+
+// The installed data folder, `from_program` taken from the folder the running program lies in,
+// so that an installed tree may be moved; empty when the program's own path is unknown.
+std::string installed_data_folder(const std::string& from_program);
+
+// The path to open for a game path: the first folder in which it is a file, else the game path
+// itself, in the working folder, so that a file found nowhere is reported there.
+std::string data_path(const std::string& game_path);

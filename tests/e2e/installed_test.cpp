@@ -1,0 +1,136 @@
+// The installed game, started from a folder that has nothing of it, in a real X server: as
+// cmake --install lays it out, and as the Debian package unpacks. And the main window under a
+// real window manager.
+#include "tests/e2e/harness.h"
+
+#include "tests/install/run.h"
+
+namespace {
+
+using namespace e2e;
+using install_test::run;
+
+// A 24-bit Windows bitmap file, top row first.
+Shot load_bmp_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> d((std::istreambuf_iterator<char>(in)), {});
+    Shot s;
+    if (d.size() < 54 || d[0] != 'B' || d[1] != 'M' || (d[28] | d[29] << 8) != 24) return s;
+    auto u32 = [&](std::size_t at) {
+        return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | std::uint32_t(d[at + 3]) << 24;
+    };
+    const std::size_t offset = u32(10);
+    s.w = static_cast<int>(u32(18));
+    s.h = static_cast<int>(u32(22));
+    const std::size_t stride = (static_cast<std::size_t>(s.w) * 3 + 3) & ~std::size_t{3};
+    if (d.size() < offset + stride * s.h) return {};
+    s.px.resize(static_cast<std::size_t>(s.w) * s.h);
+    for (int y = 0; y < s.h; ++y) {
+        const std::uint8_t* row = d.data() + offset + stride * (s.h - 1 - y);
+        for (int x = 0; x < s.w; ++x) s.px[y * s.w + x] = {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
+    }
+    return s;
+}
+
+// Whether the character area (210, 66) shows the picture: every sampled pixel of it that is not
+// its key colour and lies outside the message frame.
+bool shows_chara(const Shot& s, const Shot& picture) {
+    const auto frame = find_frame(s);
+    const Rgb key = picture.at(0, picture.h - 1);
+    int seen = 0;
+    for (int y = 0; y < picture.h; y += 5)
+        for (int x = 0; x < picture.w; x += 5) {
+            const int sx = 210 + x, sy = 66 + y;
+            if (picture.at(x, y) == key) continue;
+            if (frame && sx >= frame->x && sx < frame->x + 240 && sy >= frame->y && sy < frame->y + 86) continue;
+            if (s.at(sx, sy) != picture.at(x, y)) return false;
+            ++seen;
+        }
+    return seen > 200;
+}
+
+class InstalledGame : public EndToEnd {
+protected:
+    void SetUp() override {
+        EndToEnd::SetUp();
+        if (HasFatalFailure()) return;
+        m_elsewhere = dir() / "elsewhere";
+        m_data = dir() / "data";
+        fs::create_directories(m_elsewhere);
+        fs::create_directories(m_data);
+        for (int n : {2, 3}) {
+            char name[16];
+            std::snprintf(name, sizeof name, "ch%03d.bmp", n);
+            m_shipped[n] = load_bmp_file(fs::path(NUGAROLL_SOURCE_DIR) / "files" / name);
+            ASSERT_EQ(m_shipped[n].w, 185) << name;
+        }
+    }
+
+    // The installed program, started in an empty folder with a player's data folder of its own.
+    void start(const fs::path& program) {
+        launch(program.string(), m_elsewhere, {"XDG_DATA_HOME=" + m_data.string(), "HOME=" + dir().string()});
+    }
+
+    // Title, Enter, then the call (よぶ) in slot 1: its first line shows the picture chNNN.
+    void call_shows(int chara) {
+        ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
+        point(300, 30);
+        key("Return");
+        ASSERT_TRUE(expect_screen("02-main-stage-0", main_screen_of_stage_0));
+        click_slot(1);
+        ASSERT_TRUE(expect_screen("03-call", [&](const Shot& s) {
+            const auto frame = find_frame(s);
+            return frame && message_text(s, *frame) > 40 && page_cursor_shown(s, *frame) &&
+                   shows_chara(s, m_shipped[chara]);
+        }));
+        // No error box came up on the way.
+        EXPECT_EQ(m_x->windows_of(m_game.pid()).size(), 1u);
+        EXPECT_TRUE(m_game.running());
+    }
+
+    fs::path m_elsewhere, m_data;
+    Shot m_shipped[4];
+};
+
+TEST_F(InstalledGame, FindsItsPicturesFromAnyFolder) {
+    const fs::path prefix = install_test::install_into(dir() / "prefix");
+    ASSERT_FALSE(prefix.empty()) << "cmake --install failed";
+    start(prefix / "games/nugaroll");
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(m_x->caption(m_window.id), "NUGAROLL GIRL");
+    // Every built-in call script opens on ch002.
+    call_shows(2);
+}
+
+TEST_F(InstalledGame, AScriptInThePlayersDataFolderReplacesTheBuiltIn) {
+    const fs::path prefix = install_test::install_into(dir() / "prefix");
+    ASSERT_FALSE(prefix.empty()) << "cmake --install failed";
+    fs::create_directories(m_data / "nugaroll/text");
+    for (const char* name : {"call1", "call2", "call3"}) {
+        const std::string text = sjis("ch003「ここにいるよ。」story=1.\r\nend");
+        std::ofstream(m_data / "nugaroll/text" / (std::string(name) + ".txt"), std::ios::binary) << text;
+    }
+    start(prefix / "games/nugaroll");
+    ASSERT_FALSE(HasFailure());
+    call_shows(3);
+}
+
+// The package, unpacked anywhere, plays the same; it names its libraries and a Japanese font.
+TEST_F(InstalledGame, TheDebianPackageUnpackedPlays) {
+    const auto packed = run({NUGAROLL_CPACK, "-G", "DEB", "--config", NUGAROLL_BUILD_DIR "/CPackConfig.cmake", "-B",
+                             (dir() / "package").string()});
+    ASSERT_EQ(packed.exit_code, 0) << packed.out << packed.err;
+    fs::path deb;
+    for (const auto& entry : fs::directory_iterator(dir() / "package"))
+        if (entry.path().extension() == ".deb") deb = entry.path();
+    ASSERT_EQ(deb.filename().string().rfind("nugaroll_" NUGAROLL_VERSION "_", 0), 0u) << deb;
+    const auto depends = run({"dpkg-deb", "--field", deb.string(), "Depends"});
+    EXPECT_NE(depends.out.find("fonts-ipafont-gothic"), std::string::npos) << depends.out;
+    EXPECT_NE(depends.out.find("libsdl2-2.0-0"), std::string::npos) << depends.out;
+    ASSERT_EQ(run({"dpkg-deb", "-x", deb.string(), (dir() / "tree").string()}).exit_code, 0);
+    start(dir() / "tree/usr/games/nugaroll");
+    ASSERT_FALSE(HasFailure());
+    call_shows(2);
+}
+
+}  // namespace
