@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -63,8 +64,9 @@ Layout check_info(const Source& data, bool check_pixels) {
     std::int64_t width, height;
     std::uint32_t planes, compression = 0, colours_used = 0;
     if (size == 12) {
-        width = static_cast<std::int16_t>(le16(info + 4));
-        height = static_cast<std::int16_t>(le16(info + 6));
+        // The core header's sizes are unsigned, as SDL reads them: its rows always go bottom-up.
+        width = le16(info + 4);
+        height = le16(info + 6);
         planes = le16(info + 8);
         layout.bits = le16(info + 10);
     } else {
@@ -105,12 +107,99 @@ Layout check_info(const Source& data, bool check_pixels) {
     return layout;
 }
 
+bool run_length(const Layout& layout) { return layout.compression == 1 || layout.compression == 2; }
+
+// The most bytes of run-length data that are read: four for each pixel, an end of line for each
+// row and the end mark. A pixel takes two bytes as a run of its own, a skip over it four; data
+// longer than this only walks outside the picture.
+std::uint64_t run_length_limit(const Layout& layout) {
+    const auto rows = static_cast<std::uint64_t>(layout.height < 0 ? -layout.height : layout.height);
+    return 4 * static_cast<std::uint64_t>(layout.width) * rows + 2 * rows + 2;
+}
+
+// How far into the file the picture reaches: its palette, and its rows or run-length data.
+std::uint64_t picture_end(const Source& data, const Layout& layout) {
+    std::uint64_t pixels;
+    if (run_length(layout)) {
+        pixels = run_length_limit(layout);
+    } else {
+        const auto rows = static_cast<std::uint64_t>(layout.height < 0 ? -layout.height : layout.height);
+        pixels = (static_cast<std::uint64_t>(layout.width) * layout.bits + 31) / 32 * 4 * rows;
+    }
+    return std::max(layout.palette_end, data.pixel_offset + pixels);
+}
+
+// Places run-length data (RLE8, or RLE4 with `nibbles`) into a cleared 8-bit surface the way SDL's
+// reader does: from the last row up, a run going on past the end of its row into the memory that
+// follows, and only what falls inside the surface's memory kept. SDL's reader steps through every
+// pixel of a run even where none of it lands in the picture, so that 64 KiB of runs cost it over
+// 20 ms; here a run costs what it draws. False when the data ends before its end mark.
+bool place_runs(std::span<const std::uint8_t> data, bool nibbles, SDL_Surface* surface) {
+    auto* const pixels = static_cast<std::uint8_t*>(surface->pixels);
+    const std::int64_t pitch = surface->pitch;
+    const std::int64_t total = pitch * surface->h;
+    std::int64_t row = total - pitch, x = 0;  // the next pixel's row and its offset from there
+    std::size_t at = 0;
+    auto next = [&](std::uint8_t& byte) {
+        if (at == data.size()) return false;
+        byte = data[at++];
+        return true;
+    };
+    // count pixels from the current place, alternately `even` and `odd`, eight bytes at a time
+    // where there are that many.
+    auto fill = [&](std::int64_t count, std::uint8_t even, std::uint8_t odd) {
+        const std::int64_t first = row + x;
+        std::int64_t p = std::max<std::int64_t>(first, 0);
+        const std::int64_t end = std::min(first + count, total);
+        if ((p - first) % 2) std::swap(even, odd);
+        const std::uint8_t eight[8] = {even, odd, even, odd, even, odd, even, odd};
+        for (; p + 8 <= end; p += 8) std::memcpy(pixels + p, eight, 8);
+        for (int i = 0; p < end; ++p, ++i) pixels[p] = eight[i];
+        x += count;
+    };
+    for (std::uint8_t count, value;;) {
+        if (!next(count) || !next(value)) return false;
+        if (count > 0) {
+            fill(count, nibbles ? value >> 4 : value, nibbles ? value & 0x0F : value);
+            continue;
+        }
+        switch (value) {
+        case 0:  // end of line
+            row -= pitch;
+            x = 0;
+            break;
+        case 1: return true;  // end of the picture
+        case 2: {             // a skip right and up
+            std::uint8_t right, up;
+            if (!next(right) || !next(up)) return false;
+            x += right;
+            row -= up * pitch;
+            break;
+        }
+        default: {  // `value` pixels given one by one, padded to an even number of bytes
+            std::uint8_t byte;
+            for (int left = value; left > 0; left -= nibbles ? 2 : 1) {
+                if (!next(byte)) return false;
+                if (!nibbles) {
+                    fill(1, byte, byte);
+                } else {
+                    fill(1, byte >> 4, byte >> 4);
+                    if (left > 1) fill(1, byte & 0x0F, byte & 0x0F);
+                }
+            }
+            const int bytes = nibbles ? (value + 1) / 2 : value;
+            if (bytes % 2 && !next(byte)) return false;
+        }
+        }
+    }
+}
+
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// SDL refuses out-of-palette indexes in plain data but lets them through in RLE data, where
+// SDL refuses out-of-palette indexes in plain data, but run-length data can hold any index, where
 // the converter would read past its colour map; such pixels take the last entry.
 void clamp_palette_indexes(SDL_Surface* surface) {
     const SDL_Palette* palette = surface->format->palette;
@@ -163,10 +252,25 @@ Bitmap Bitmap::from_bmp_bytes(std::span<const std::uint8_t> bytes) {
     if (layout.bits == 24 && layout.compression == 0)
         return from_surface(read_plain_24(bytes.data() + source.pixel_offset, layout), false);
 
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SurfacePtr loaded(rw ? SDL_LoadBMP_RW(rw, 1) : nullptr);
-    if (!loaded) invalid_bitmap();
-    clamp_palette_indexes(loaded.get());
+    SurfacePtr loaded;
+    if (run_length(layout)) {
+        // SDL reads the headers and the palette and makes the picture, blank: it is given a copy
+        // whose pixels are the end mark alone. The runs are then placed here.
+        std::vector<std::uint8_t> headers(bytes.begin(), bytes.end());
+        headers.insert(headers.end(), {0, 1});
+        put_le32(&headers[10], static_cast<std::uint32_t>(bytes.size()));
+        SDL_RWops* rw = SDL_RWFromConstMem(headers.data(), static_cast<int>(headers.size()));
+        loaded.reset(rw ? SDL_LoadBMP_RW(rw, 1) : nullptr);
+        const std::uint64_t start = std::min<std::uint64_t>(source.pixel_offset, bytes.size());
+        const std::uint64_t end = std::min<std::uint64_t>(start + run_length_limit(layout), bytes.size());
+        if (!loaded || !place_runs(bytes.subspan(start, end - start), layout.compression == 2, loaded.get()))
+            invalid_bitmap();
+        clamp_palette_indexes(loaded.get());
+    } else {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        loaded.reset(rw ? SDL_LoadBMP_RW(rw, 1) : nullptr);
+        if (!loaded) invalid_bitmap();
+    }
     SDL_SetSurfaceBlendMode(loaded.get(), SDL_BLENDMODE_NONE);
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_XRGB8888, 0);
     if (!converted) invalid_bitmap();
@@ -217,11 +321,21 @@ Bitmap Bitmap::from_icon_dib(std::span<const std::uint8_t> bytes) {
 }
 
 Bitmap Bitmap::from_bmp_file(const std::string& path) {
-    // No bitmap the reader accepts needs more than its headers, a full palette and 32 bits for
-    // each of max_pixels pixels; a larger file is read only that far, so that whatever lies in
-    // files/ cannot make the game take all the memory.
-    constexpr std::size_t largest = 14 + 124 + 256 * 4 + static_cast<std::size_t>(max_pixels) * 4;
-    const std::string data = read_file(path, largest);
+    // The headers and the largest palette are read and checked first; then only as much as they
+    // say the picture needs, never more than its headers, a full palette and 32 bits for each of
+    // max_pixels pixels with run-length data's row ends, so that whatever lies in files/ (a link
+    // to a device, a file of gigabytes) cannot make the game read or take more.
+    constexpr std::size_t headers = file_header_size + 124 + 256 * 4;
+    constexpr std::size_t largest = headers + static_cast<std::size_t>(max_pixels) * 4 + 2 * 32768 + 2;
+    InputFile file(path);
+    std::string data;
+    file.read_to(data, headers);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+    if (data.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') invalid_bitmap();
+    if (data.size() < file_header_size + 4) read_error();
+    const Source source{bytes + file_header_size, data.size(), le32(bytes + 10)};
+    const std::uint64_t end = picture_end(source, check_info(source, false));
+    file.read_to(data, static_cast<std::size_t>(std::min<std::uint64_t>(end, largest)));
     return from_bmp_bytes({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
 }
 

@@ -17,10 +17,11 @@ struct Color {
 
 class Bitmap {
 public:
-    // The most pixels a decoded picture may have (64 MiB as 32-bit pixels). A header that asks
-    // for more is refused before anything is allocated: a few bytes of run-length or JPEG data
-    // can otherwise claim gigabytes.
-    static constexpr std::int64_t max_pixels = std::int64_t{1} << 24;
+    // The most pixels a decoded picture may have: 640 × 480, room enough for any picture of the
+    // game (600 × 420 at most). A header that asks for more is refused before anything is
+    // allocated: a few bytes of run-length or JPEG data can otherwise claim gigabytes, and a line
+    // that names hundreds of pictures must still be read in a moment.
+    static constexpr std::int64_t max_pixels = 640 * 480;
 
     Bitmap() = default;
 

@@ -60,37 +60,48 @@ std::string file_open_message(const std::string& path, int error_number) {
     return message;
 }
 
-std::string read_file(const std::string& path, std::size_t limit) {
+InputFile::InputFile(const std::string& path) : m_path(path) {
     // A name with a NUL byte would open some other, shorter name.
     if (path.find('\0') != std::string::npos) throw Error(file_open_message(path, ENOENT));
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw Error(file_open_message(path, errno));
+    m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0) throw Error(file_open_message(path, errno));
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
+        ::close(m_fd);
         throw Error(file_open_message(path, err));
     }
+    m_size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+}
+
+InputFile::~InputFile() { ::close(m_fd); }
+
+void InputFile::read_to(std::string& data, std::size_t size) {
     // Read straight into the string, sized for the file as it stands (a file that grows meanwhile,
     // or one that tells no size, such as a pipe, makes it grow as it goes).
     constexpr std::size_t step = 65536;
-    std::string data;
-    std::size_t have = 0;
-    data.resize(std::min(limit, st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : step));
-    while (have < limit) {
-        if (have == data.size()) data.resize(std::min(limit, have + step));
-        const ssize_t n = ::read(fd, data.data() + have, data.size() - have);
+    std::size_t have = data.size();
+    if (have >= size) return;
+    data.resize(std::min(size, m_size > have ? m_size : have + step));
+    while (have < size) {
+        if (have == data.size()) data.resize(std::min(size, have + step));
+        const ssize_t n = ::read(m_fd, data.data() + have, data.size() - have);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
-            ::close(fd);
-            throw Error(file_open_message(path, err));
+            data.resize(have);
+            throw Error(file_open_message(m_path, err));
         }
         if (n == 0) break;
         have += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     data.resize(have);
+}
+
+std::string read_file(const std::string& path, std::size_t limit) {
+    InputFile file(path);
+    std::string data;
+    file.read_to(data, limit);
     return data;
 }
 

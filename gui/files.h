@@ -9,6 +9,24 @@ namespace gui {
 // Whether a file (not a folder) stands at path.
 bool file_exists(const std::string& path);
 
+// A file open for reading, for a reader that learns from its first bytes how many more it needs.
+// Opening it fails as read_file does. Opened without blocking, so a named pipe cannot stall it.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Reads on to the end of data until it holds `size` bytes or the file ends.
+    void read_to(std::string& data, std::size_t size);
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    std::size_t m_size = 0;  // the file's size when opened; 0 when it tells none (a pipe, a device)
+};
+
 // The file's bytes, at most `limit` of them. A file that cannot be opened or read fails with
 // "ファイル "%s" は開けません。%s": its full path, then the system's reason.
 std::string read_file(const std::string& path, std::size_t limit);

@@ -1,6 +1,9 @@
 // Pictures: bitmap files and resources through our checks and SDL's reader, JPEG data through
 // libjpeg, and the errors each gives.
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -258,6 +261,11 @@ TEST(GuiBitmap, RefusesBrokenDataWithItsMessage) {
     short_palette.bits = 8;
     short_palette.palette = {0, 0};
     Bytes cut_palette = short_palette.file();
+    Dib long_runs;  // a pixel needs at most four bytes, a row two more for its end, and the end mark two
+    long_runs.bits = 8;
+    long_runs.compression = 1;
+    long_runs.palette = {0, 0};
+    long_runs.rows = {{0, 0, 0, 0, 0, 0, 1, 0, 0, 1}};
     set32(cut_palette, 14 + 32, 200);  // says 200 entries: past the end of the data
 
     const Case cases[] = {
@@ -283,11 +291,102 @@ TEST(GuiBitmap, RefusesBrokenDataWithItsMessage) {
         {"run-length 8 on 24 bits", with(30, 1), invalid_bitmap},
         {"bit fields on 24 bits", with(30, 3), invalid_bitmap},
         {"compression 4 (JPEG)", with(30, 4), invalid_bitmap},
+        {"run-length data longer than the picture can need", long_runs.file(), invalid_bitmap},
     };
     for (const Case& c : cases)
         EXPECT_EQ(message_of([&] { gui::Bitmap::from_bmp_bytes(c.data); }), c.message) << c.what;
 
     EXPECT_EQ(message_of([&] { gui::Bitmap::from_dib(Bytes(good.begin() + 14, good.begin() + 40)); }), read_error);
+}
+
+// The largest pictures allowed are 640 × 480 pixels, each side at most 32768: a few bytes of
+// run-length data claim any size, and a line may name hundreds of pictures.
+TEST(GuiBitmap, RefusesPicturesOverTheSizeLimit) {
+    struct Case {
+        int width, height;
+        bool loads;
+    };
+    const Case cases[] = {
+        {640, 480, true},   {480, 640, true},    {641, 480, false}, {640, -481, false},
+        {32768, 9, true},   {32769, 1, false},   {1, 32768, true},  {1, -32769, false},
+        {32768, 10, false}, {4096, 4096, false}, {600, 420, true},
+    };
+    for (const Case& c : cases) {
+        Dib rle;
+        rle.width = c.width;
+        rle.height = c.height;
+        rle.bits = 8;
+        rle.compression = 1;
+        rle.palette = {0x000000, 0x00FF00};
+        rle.rows = {{0, 1}};  // the end mark alone: every pixel keeps the first colour
+        if (c.height < 0) {   // run-length rows are always stored bottom-up: try plain 8-bit rows
+            rle.compression = 0;
+            rle.rows.assign(static_cast<std::size_t>(-c.height), Bytes(static_cast<std::size_t>(c.width)));
+        }
+        const std::string message = message_of([&] {
+            const gui::Bitmap b = gui::Bitmap::from_bmp_bytes(rle.file());
+            EXPECT_EQ(b.width(), c.width);
+            EXPECT_EQ(b.height(), c.height < 0 ? -c.height : c.height);
+        });
+        EXPECT_EQ(message, c.loads ? "(no error)" : invalid_bitmap) << c.width << " x " << c.height;
+    }
+}
+
+// Run-length data is placed exactly as SDL's own reader places it, runs past the end of a row
+// and outside the picture included; only the time spent outside the picture differs.
+TEST(GuiBitmap, PlacesRunLengthDataAsSdlDoes) {
+    struct Case {
+        const char* what;
+        int width, height, bits;
+        Bytes stream;
+    };
+    const Bytes runs_past_the_top = [] {
+        Bytes b{0, 0, 0, 0, 0, 0, 0, 0};  // four rows up: past the top of a three-row picture
+        for (int i = 0; i < 8; ++i) b.insert(b.end(), {255, static_cast<std::uint8_t>(i % 4)});
+        b.insert(b.end(), {0, 1});
+        return b;
+    }();
+    const Case cases[] = {
+        {"runs and ends of line", 5, 3, 8, {3, 1, 2, 2, 0, 0, 5, 3, 0, 0, 1, 1, 0, 1}},
+        {"a run past the end of its row", 5, 3, 8, {0, 0, 12, 2, 0, 1}},
+        {"a run past the last pixel", 5, 3, 8, {0, 0, 0, 0, 200, 3, 0, 1}},
+        {"skips right and up", 7, 4, 8, {0, 2, 3, 1, 2, 2, 0, 2, 9, 1, 4, 3, 0, 1}},
+        {"a skip past the top, then runs that come back down", 4, 2, 8, {0, 2, 0, 5, 255, 1, 255, 2, 0, 1}},
+        {"pixels one by one, odd and even counts", 6, 2, 8, {0, 3, 1, 2, 3, 0, 0, 0, 0, 4, 3, 2, 1, 0, 0, 1}},
+        {"runs beyond the top that reach back in", 40, 3, 8, runs_past_the_top},
+        {"four-bit runs", 7, 2, 4, {5, 0x12, 0, 0, 3, 0x30, 4, 0x21, 0, 1}},
+        {"four-bit runs cut at the first pixel", 5, 2, 4, {0, 2, 0, 3, 255, 0x12, 0, 1}},
+        {"four-bit pixels one by one", 9, 1, 4, {0, 5, 0x12, 0x30, 0x20, 0, 0, 3, 0x21, 0x30, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        Dib d;
+        d.width = c.width;
+        d.height = c.height;
+        d.bits = c.bits;
+        d.compression = c.bits == 8 ? 1 : 2;
+        d.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+        d.rows = {c.stream};
+        const Bytes file = d.file();
+        SDL_Surface* sdl = SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
+        ASSERT_NE(sdl, nullptr) << c.what << ": " << SDL_GetError();
+        gui::Bitmap ours;
+        EXPECT_EQ(message_of([&] { ours = gui::Bitmap::from_bmp_bytes(file); }), "(no error)") << c.what;
+        ASSERT_EQ(ours.width(), sdl->w) << c.what;
+        ASSERT_EQ(ours.height(), sdl->h) << c.what;
+        int differ = 0;
+        for (int y = 0; y < sdl->h; ++y)
+            for (int x = 0; x < sdl->w; ++x) {
+                const SDL_Color s =
+                    sdl->format->palette->colors[static_cast<std::uint8_t*>(sdl->pixels)[y * sdl->pitch + x]];
+                differ += ours.pixel(x, y) != Color{s.r, s.g, s.b};
+            }
+        EXPECT_EQ(differ, 0) << c.what;
+        SDL_FreeSurface(sdl);
+
+        // Without its end mark the data is refused, as SDL refuses it.
+        d.rows[0].resize(d.rows[0].size() - 2);
+        EXPECT_EQ(message_of([&] { gui::Bitmap::from_bmp_bytes(d.file()); }), invalid_bitmap) << c.what;
+    }
 }
 
 // Files are read relative to a fresh working directory, as the game reads its "files" folder.
@@ -355,6 +454,135 @@ TEST_F(GuiBitmapFile, AHugeFileIsReadOnlyAsFarAsABitmapCanReach) {
     fs::resize_file("files/zeros.bmp", std::uintmax_t{16} << 30);
     EXPECT_EQ(message_of([] { gui::Bitmap::load_file("files/zeros.bmp"); }),
               gui::sjis("ビットマップイメージが不正です"));
+}
+
+// A bitmap with the 12-byte core header of OS/2, whose sizes are unsigned 16-bit numbers and
+// whose palette entries take three bytes.
+Bytes core_bitmap(std::uint32_t width, std::uint32_t height, int bits, std::size_t pixel_bytes) {
+    const std::size_t palette = bits <= 8 ? 3u << bits : 0;
+    Bytes b{'B', 'M'};
+    put32(b, static_cast<std::uint32_t>(14 + 12 + palette + pixel_bytes));
+    put32(b, 0);
+    put32(b, static_cast<std::uint32_t>(14 + 12 + palette));
+    put32(b, 12);
+    put16(b, width);
+    put16(b, height);
+    put16(b, 1);
+    put16(b, static_cast<std::uint32_t>(bits));
+    for (std::size_t i = 0; i < palette; ++i) b.push_back(i % 3 == 0 && i >= 3 ? 0xFF : 0);  // black, blue, ...
+    b.resize(b.size() + pixel_bytes, 0x00);
+    std::fill_n(b.end() - static_cast<std::ptrdiff_t>(pixel_bytes), std::min<std::size_t>(pixel_bytes, 3), 0xFF);
+    return b;
+}
+
+long peak_memory_kib() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The core header's sizes are read as SDL reads them, so that the size limit holds for SDL too: a
+// height of 0xFFFF is 65535 rows, never one row top-down.
+TEST_F(GuiBitmapFile, ReadsOs2CoreHeadersAsSdlDoes) {
+    struct Case {
+        const char* what;
+        Bytes data;
+        std::string message;  // empty: a picture of the size given
+        int width = 0, height = 0;
+        Color bottom_left{};  // the first pixel stored: the rows go bottom-up
+    };
+    const Color white{255, 255, 255}, blue{0, 0, 255};
+    const Case cases[] = {
+        {"32767 x 0xFFFF, 1 bit, 4 KiB", core_bitmap(32767, 0xFFFF, 1, 4096), invalid_bitmap},
+        {"1 x 0xFFFE, 24 bits, two rows", core_bitmap(1, 0xFFFE, 24, 2 * 4), invalid_bitmap},
+        {"1 x 0x8000, 24 bits", core_bitmap(1, 0x8000, 24, 0x8000 * 4), "", 1, 32768, white},
+        {"1 x 0x8000, 24 bits, one row short", core_bitmap(1, 0x8000, 24, 0x7FFF * 4), read_error},
+        {"0x8000 x 1, 1 bit", core_bitmap(0x8000, 1, 1, 4096), "", 32768, 1, blue},
+        {"0x8001 x 1, 1 bit", core_bitmap(0x8001, 1, 1, 4100), invalid_bitmap},
+        {"0xFFFF x 1, 24 bits", core_bitmap(0xFFFF, 1, 24, 0x30000), invalid_bitmap},
+        {"3 x 2, 24 bits", core_bitmap(3, 2, 24, 2 * 12), "", 3, 2, white},
+        {"5 x 3, 4 bits", core_bitmap(5, 3, 4, 3 * 4), "", 5, 3, blue},
+    };
+    const long before = peak_memory_kib();
+    for (const Case& c : cases) {
+        write("files/os2.bmp", c.data);
+        const std::string message = message_of([&] {
+            const gui::Bitmap b = gui::Bitmap::load_file("files/os2.bmp");
+            EXPECT_EQ(b.width(), c.width) << c.what;
+            EXPECT_EQ(b.height(), c.height) << c.what;
+            EXPECT_EQ(b.key_color(), c.bottom_left) << c.what;
+        });
+        EXPECT_EQ(message, c.message.empty() ? "(no error)" : c.message) << c.what;
+    }
+    // Misread, the first file has SDL make and clear a picture of 2 GiB before it fails.
+    EXPECT_LT(peak_memory_kib() - before, 64 * 1024);
+}
+
+// Bytes the process has read through system calls so far.
+std::uint64_t bytes_read() {
+    std::ifstream io("/proc/self/io");
+    for (std::string key; io >> key;) {
+        std::uint64_t value = 0;
+        io >> value;
+        if (key == "rchar:") return value;
+    }
+    return 0;
+}
+
+// The headers are read and checked first, then no more than the picture they describe needs.
+TEST_F(GuiBitmapFile, ReadsNoMoreThanThePictureNeeds) {
+    const std::uintmax_t huge = std::uintmax_t{16} << 30;
+    Dib full;  // the largest plain picture allowed: 640 x 480, 24 bits, 900 KiB of rows
+    full.width = 640;
+    full.height = 480;
+    const Bytes full_file = full.file();
+    const Bytes full_header(full_file.begin(), full_file.begin() + 54);
+    Dib rle;
+    rle.width = 4;
+    rle.height = 2;
+    rle.bits = 8;
+    rle.compression = 1;
+    rle.palette = {0x000000, 0xFF0000};
+    rle.rows = {{4, 1, 0}};  // a run, then zeros with no end mark: the data runs on
+    struct Case {
+        const char* what;
+        std::function<void(const char*)> make;
+        std::string message;
+        std::uint64_t most;  // bytes the load may read
+    };
+    const Case cases[] = {
+        {"a link to /dev/zero", [](const char* p) { fs::create_symlink("/dev/zero", p); }, invalid_bitmap, 4096},
+        {"a link to /dev/urandom", [](const char* p) { fs::create_symlink("/dev/urandom", p); }, invalid_bitmap, 4096},
+        {"a named pipe", [](const char* p) { ASSERT_EQ(::mkfifo(p, 0644), 0); }, invalid_bitmap, 4096},
+        {"3 x 2 pixels, then 16 GiB",
+         [&](const char* p) {
+             write(p, rgb24().file());
+             fs::resize_file(p, huge);
+         },
+         "", 4096},
+        {"640 x 480 pixels of 24 bits in 16 GiB",
+         [&](const char* p) {
+             write(p, full_header);
+             fs::resize_file(p, huge);
+         },
+         "", 54 + 640 * 480 * 3 + 4096},
+        {"4 x 2 run-length pixels without an end, in 16 GiB",
+         [&](const char* p) {
+             write(p, rle.file());
+             fs::resize_file(p, huge);
+         },
+         invalid_bitmap, 4096},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = "files/read" + std::to_string(++n) + ".bmp";
+        c.make(path.c_str());
+        const std::uint64_t before = bytes_read();
+        const std::string message = message_of([&] { (void)gui::Bitmap::load_file(path); });
+        const std::uint64_t read = bytes_read() - before;
+        EXPECT_EQ(message, c.message.empty() ? "(no error)" : c.message) << c.what;
+        EXPECT_LE(read, c.most) << c.what;
+    }
 }
 
 Bytes read_fixture(const char* name) {
