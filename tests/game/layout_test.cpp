@@ -196,7 +196,7 @@ TEST_F(Game, FrameAndLastLineStayBesideTheMenu) {
     key("1");
     click();
     click();
-    ASSERT_EQ(form->gamemode, "main");
+    ASSERT_EQ(form->gamemode, Gamemode::main);
     form->form.repaint();
     const gui::Rect frame = form->window.bounds();
     EXPECT_EQ(form->form.pixel(frame.x + 1, frame.y + 1), panel);

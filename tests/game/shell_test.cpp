@@ -18,7 +18,7 @@ gui::Bitmap resource_picture(const char* type, const char* name) {
 }  // namespace
 
 TEST_F(Game, StartsOnTheTitleWithNoCommand) {
-    EXPECT_EQ(form->gamemode, "title");
+    EXPECT_EQ(form->gamemode, Gamemode::title);
     EXPECT_EQ(form->mesbusy, 0);
     EXPECT_TRUE(visible_slots().empty());
     EXPECT_FALSE(form->form.resizable());
@@ -31,7 +31,7 @@ TEST_F(Game, StartsOnTheTitleWithNoCommand) {
 
 TEST_F(Game, EnterOnTheTitleShowsTheBackgroundAndOnlyTheCall) {
     enter();
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
     EXPECT_EQ(form->story, 0);
     EXPECT_EQ(visible_slots(), std::vector<int>{1});
     EXPECT_EQ(slot_caption(1), S("　1: よぶ"));
@@ -44,14 +44,15 @@ TEST_F(Game, EnterOnTheTitleShowsTheBackgroundAndOnlyTheCall) {
     EXPECT_EQ(form->form.pixel(300, 410), back.pixel(300, 410));
 
     for (const char* digit : {"2", "3", "4"}) key(digit);
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
     EXPECT_TRUE(form->storyname.empty());
 }
 
 // Each state is reached by real input; each input is then applied to a fresh game in that state.
 TEST_F(Game, ModeMachine) {
     struct Expect {
-        std::string gamemode, selectmode;
+        Gamemode gamemode;
+        Selectmode selectmode;
         int mesline;
         bool ended_program;
     };
@@ -85,39 +86,39 @@ TEST_F(Game, ModeMachine) {
         Expect expect;
     };
     const std::vector<Case> cases = {
-        {"title click", title, window_click, {"main", "", 0, false}},
-        {"title enter", title, enter_key, {"main", "", 0, false}},
-        {"title space", title, space, {"main", "", 0, false}},
-        {"title digit", title, digit("1"), {"title", "", 0, false}},
-        {"main click beside the slots", main_screen, window_click, {"main", "", 0, false}},
-        {"main enter", main_screen, enter_key, {"main", "", 0, false}},
-        {"main space", main_screen, space, {"main", "", 0, false}},
-        {"main digit 1", main_screen, digit("1"), {"mes", "", 1, false}},
-        {"main slot 1 clicked", main_screen, slot_click(1), {"mes", "", 1, false}},
-        {"main digit 2, slot not shown", main_screen, digit("2"), {"main", "", 0, false}},
-        {"main digit 5", main_screen, digit("5"), {"main", "", 0, false}},
-        {"script click", script_running, window_click, {"mes", "", 2, false}},
+        {"title click", title, window_click, {Gamemode::main, Selectmode::none, 0, false}},
+        {"title enter", title, enter_key, {Gamemode::main, Selectmode::none, 0, false}},
+        {"title space", title, space, {Gamemode::main, Selectmode::none, 0, false}},
+        {"title digit", title, digit("1"), {Gamemode::title, Selectmode::none, 0, false}},
+        {"main click beside the slots", main_screen, window_click, {Gamemode::main, Selectmode::none, 0, false}},
+        {"main enter", main_screen, enter_key, {Gamemode::main, Selectmode::none, 0, false}},
+        {"main space", main_screen, space, {Gamemode::main, Selectmode::none, 0, false}},
+        {"main digit 1", main_screen, digit("1"), {Gamemode::mes, Selectmode::none, 1, false}},
+        {"main slot 1 clicked", main_screen, slot_click(1), {Gamemode::mes, Selectmode::none, 1, false}},
+        {"main digit 2, slot not shown", main_screen, digit("2"), {Gamemode::main, Selectmode::none, 0, false}},
+        {"main digit 5", main_screen, digit("5"), {Gamemode::main, Selectmode::none, 0, false}},
+        {"script click", script_running, window_click, {Gamemode::mes, Selectmode::none, 2, false}},
         {"script click on the frame",
          script_running,
          [](Game& g) {
              const auto r = g.form->window.bounds();
              g.click(r.x + 5, r.y + 5);
          },
-         {"mes", "", 2, false}},
-        {"script enter", script_running, enter_key, {"mes", "", 2, false}},
-        {"script space", script_running, space, {"mes", "", 2, false}},
-        {"script digit", script_running, digit("1"), {"mes", "", 1, false}},
-        {"choice click", choice, window_click, {"mes", "sentaku", 3, false}},
-        {"choice enter", choice, enter_key, {"mes", "sentaku", 3, false}},
-        {"choice space", choice, space, {"mes", "sentaku", 3, false}},
-        {"choice digit 1", choice, digit("1"), {"mes", "", 4, false}},
-        {"choice digit 2", choice, digit("2"), {"mes", "", 5, false}},
-        {"choice slot 2 clicked", choice, slot_click(2), {"mes", "", 5, false}},
-        {"choice digit 3, slot not shown", choice, digit("3"), {"mes", "sentaku", 3, false}},
-        {"end click", ending, window_click, {"end", "", 0, true}},
-        {"end enter", ending, enter_key, {"end", "", 0, true}},
-        {"end space", ending, space, {"end", "", 0, true}},
-        {"end digit", ending, digit("1"), {"end", "", 0, false}},
+         {Gamemode::mes, Selectmode::none, 2, false}},
+        {"script enter", script_running, enter_key, {Gamemode::mes, Selectmode::none, 2, false}},
+        {"script space", script_running, space, {Gamemode::mes, Selectmode::none, 2, false}},
+        {"script digit", script_running, digit("1"), {Gamemode::mes, Selectmode::none, 1, false}},
+        {"choice click", choice, window_click, {Gamemode::mes, Selectmode::sentaku, 3, false}},
+        {"choice enter", choice, enter_key, {Gamemode::mes, Selectmode::sentaku, 3, false}},
+        {"choice space", choice, space, {Gamemode::mes, Selectmode::sentaku, 3, false}},
+        {"choice digit 1", choice, digit("1"), {Gamemode::mes, Selectmode::none, 4, false}},
+        {"choice digit 2", choice, digit("2"), {Gamemode::mes, Selectmode::none, 5, false}},
+        {"choice slot 2 clicked", choice, slot_click(2), {Gamemode::mes, Selectmode::none, 5, false}},
+        {"choice digit 3, slot not shown", choice, digit("3"), {Gamemode::mes, Selectmode::sentaku, 3, false}},
+        {"end click", ending, window_click, {Gamemode::end, Selectmode::none, 0, true}},
+        {"end enter", ending, enter_key, {Gamemode::end, Selectmode::none, 0, true}},
+        {"end space", ending, space, {Gamemode::end, Selectmode::none, 0, true}},
+        {"end digit", ending, digit("1"), {Gamemode::end, Selectmode::none, 0, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +148,7 @@ TEST_F(Game, StageOneMenuMapsToItsActions) {
     key("1");
     click();
     EXPECT_EQ(form->story, 1);
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
     EXPECT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
     const char* words[] = {"はなす", "よぶ", "さわる", "さよなら"};
     const int actions[] = {2, 3, 4, 9};
@@ -211,7 +212,7 @@ TEST_F(Game, GoodbyeAfterOnlyTheCallIsTheEarlyOne) {
     click();
     key("2");  // only joking: she stays
     click();
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
     EXPECT_EQ(form->story, 1);
     EXPECT_EQ(form->flag[1], 0);
     EXPECT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
@@ -228,12 +229,12 @@ TEST_F(Game, AStageWithoutAMenuLeavesNoCommand) {
     start();
     key("1");
     click();
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
     EXPECT_TRUE(visible_slots().empty());
     for (const char* k : {"1", "2", "3", "4", " "}) key(k);
     click(500, 260);
     enter();
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
     EXPECT_TRUE(visible_slots().empty());
     EXPECT_EQ(form->story, 2);
 }
@@ -243,7 +244,7 @@ TEST_F(Game, TheEndingCoversEverythingAndTheNextClickSaysFarewell) {
     start();
     key("1");
     click();
-    EXPECT_EQ(form->gamemode, "end");
+    EXPECT_EQ(form->gamemode, Gamemode::end);
     const auto& order = form->form.controls();
     EXPECT_EQ(order[order.size() - 1], &form->Clicklabel);
     EXPECT_EQ(order[order.size() - 2], &form->Backimg);
@@ -308,16 +309,16 @@ TEST_F(Game, KeysWithCtrlOrAltTypeNothing) {
         for (const Case& k : keys) {
             SCOPED_TRACE(std::string(k.name) + " with modifiers " + std::to_string(mod));
             push_key(k.sym, mod, k.text);
-            EXPECT_EQ(form->gamemode, "title");
+            EXPECT_EQ(form->gamemode, Gamemode::title);
         }
     }
     scripts("call", 3, {"「いち」", "end"});
     push_key(SDLK_RETURN, KMOD_NONE, nullptr);
-    ASSERT_EQ(form->gamemode, "main");
+    ASSERT_EQ(form->gamemode, Gamemode::main);
     push_key(SDLK_1, KMOD_LALT, "1");
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
     push_key(SDLK_1, KMOD_NUM, "1");  // Num Lock is no shortcut
-    EXPECT_EQ(form->gamemode, "mes");
+    EXPECT_EQ(form->gamemode, Gamemode::mes);
 }
 
 // Input that comes in while a line is revealed is dropped, not kept for later.
@@ -348,7 +349,7 @@ TEST_F(Game, CommandsDuringTheLastRevealAreDropped) {
     push_text("1");
     push_click(500, 261);
     flush();
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
     EXPECT_EQ(form->storyname.substr(0, 4), "call");
     EXPECT_EQ(rows()[0], S("「おしまいの行ですよ」"));
     EXPECT_EQ(form->mesbusy, 0);
