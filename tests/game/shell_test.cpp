@@ -1,7 +1,8 @@
 // The game shell: the mode machine, the routing of clicks and keys, the command menu and its draws.
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <set>
-#include <thread>
 
 #include "gui/bitmap.h"
 #include "tests/game/harness.h"
@@ -13,6 +14,23 @@ namespace {
 gui::Bitmap resource_picture(const char* type, const char* name) {
     const auto data = gui::find_resource(type, name);
     return std::string(type) == "JPEG" ? gui::Bitmap::from_jpeg(data) : gui::Bitmap::from_dib(data);
+}
+
+// The generator's step, seed * 134775813 + 1, undone: 134775813 is odd, so it has an inverse
+// modulo 2^32 (five Newton steps double the correct low bits from 3 to 96).
+constexpr std::uint32_t step_inverse = [] {
+    std::uint32_t x = 134775813u;
+    for (int i = 0; i < 5; ++i) x *= 2u - 134775813u * x;
+    return x;
+}();
+static_assert(step_inverse * 134775813u == 1u);
+
+// The lowest and the highest seed taken by randomize() after which a draw from n gives k: the
+// draw is the high half of the next seed times n.
+std::array<std::uint32_t, 2> seeds_drawing(int k, int n) {
+    const auto lowest_next = static_cast<std::uint32_t>(((std::uint64_t{std::uint32_t(k)} << 32) + n - 1) / n);
+    const auto highest_next = static_cast<std::uint32_t>(((std::uint64_t{std::uint32_t(k + 1)} << 32) + n - 1) / n - 1);
+    return {(lowest_next - 1u) * step_inverse, (highest_next - 1u) * step_inverse};
 }
 
 }  // namespace
@@ -162,41 +180,49 @@ TEST_F(Game, StageOneMenuMapsToItsActions) {
     EXPECT_FALSE(form->Pagecursor.visible());
 }
 
-// Every action draws among its own candidates only, and each candidate comes up.
+// Every action draws among its own candidates only, and each candidate comes up: the seeds at
+// both ends of each candidate's share of the draw give that candidate.
 TEST_F(Game, ActionsDrawTheirScripts) {
     for (const char* stem : {"call", "talk", "name", "touch", "sayonara"})
         scripts(stem, stem == std::string("talk") ? 10 : 5, {"end"});
     script("sugusayonara", {"end"});
 
-    auto names = [this](int action, int times) {
-        std::multiset<std::string> seen;
-        for (int i = 0; i < times; ++i) {
-            form->maincommandclick(action);
-            seen.insert(form->storyname);
-            // Every action reseeds from the clock; a player's clicks come at uneven times, and
-            // draws made back to back in a tight loop would not.
-            std::this_thread::sleep_for(std::chrono::microseconds(20 + (i * 37) % 90));
+    // The names drawn for k = 0 .. n - 1, each at the lowest and at the highest seed that draws k.
+    auto draws = [this](int action, int n) {
+        std::vector<std::string> seen;
+        for (int k = 0; k < n; ++k) {
+            for (const std::uint32_t seed : seeds_drawing(k, n)) {
+                game::seeder = [seed] { return seed; };
+                form->maincommandclick(action);
+                seen.push_back(form->storyname);
+            }
         }
         return seen;
     };
-    auto distinct = [](const std::multiset<std::string>& m) { return std::set<std::string>(m.begin(), m.end()); };
+    auto each_twice = [](const std::string& stem, int n) {
+        std::vector<std::string> names;
+        for (int k = 1; k <= n; ++k) names.insert(names.end(), 2, stem + std::to_string(k));
+        return names;
+    };
 
-    EXPECT_EQ(distinct(names(1, 200)), (std::set<std::string>{"call1", "call2", "call3"}));
+    EXPECT_EQ(draws(1, 3), each_twice("call", 3));
     EXPECT_EQ(form->flag[1], 0);
-    EXPECT_EQ(distinct(names(9, 20)), std::set<std::string>{"sugusayonara"});
+    EXPECT_EQ(draws(9, 3), std::vector<std::string>(6, "sugusayonara"));
 
     // Ten touches never give touch5; the count includes the touch being handled.
-    for (const auto& name : distinct(names(4, 10)))
-        EXPECT_TRUE(name == "touch1" || name == "touch2" || name == "touch3" || name == "touch4") << name;
+    EXPECT_EQ(draws(4, 4), each_twice("touch", 4));
+    game::seeder = [] { return seeds_drawing(0, 1)[1]; };  // the highest seed of all
+    for (int i = 0; i < 2; ++i) {
+        form->maincommandclick(4);
+        EXPECT_EQ(form->storyname, "touch4");
+    }
     EXPECT_EQ(form->flag[3], 10);
     EXPECT_EQ(form->flag[1], 1);
-    EXPECT_EQ(distinct(names(4, 200)), (std::set<std::string>{"touch1", "touch2", "touch3", "touch4", "touch5"}));
+    EXPECT_EQ(draws(4, 5), each_twice("touch", 5));
 
-    std::set<std::string> talks;
-    for (int n = 1; n <= 10; ++n) talks.insert("talk" + std::to_string(n));
-    EXPECT_EQ(distinct(names(2, 600)), talks);
-    EXPECT_EQ(distinct(names(3, 300)), (std::set<std::string>{"name1", "name2", "name3", "name4", "name5"}));
-    EXPECT_EQ(distinct(names(9, 200)), (std::set<std::string>{"sayonara1", "sayonara2", "sayonara3"}));
+    EXPECT_EQ(draws(2, 10), each_twice("talk", 10));
+    EXPECT_EQ(draws(3, 5), each_twice("name", 5));
+    EXPECT_EQ(draws(9, 3), each_twice("sayonara", 3));
 }
 
 TEST_F(Game, GoodbyeAfterOnlyTheCallIsTheEarlyOne) {
