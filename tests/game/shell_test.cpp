@@ -250,6 +250,23 @@ TEST_F(Game, GoodbyeAfterOnlyTheCallIsTheEarlyOne) {
     EXPECT_EQ(form->storyname.substr(0, 8), "sayonara");
 }
 
+#ifndef NDEBUG
+// Debug builds check the state after every input the window hands to the game: a handler that
+// leaves it where the game may not rest stops the program at once, naming the fault.
+TEST_F(Game, DebugBuildsCheckTheStateAfterEveryInput) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    start();
+    EXPECT_DEATH(
+        {
+            form->comtext[1].clear();
+            key("2");
+        },
+        "slot 1 enabled with text ''");
+    form->mesbusy = 1;
+    EXPECT_DEATH(key("3"), "busy mark left set");
+}
+#endif
+
 TEST_F(Game, AStageWithoutAMenuLeavesNoCommand) {
     scripts("call", 3, {"「ふしぎ」story=2.", "end"});
     start();
