@@ -1,11 +1,12 @@
 // The window's layout: its controls, colours and fonts, the page cursor, the message window's
 // placement and the hover colour of the command slots.
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "app/form.h"
+#include "app/random.h"
 #include "gui/application.h"
-#include "gui/random.h"
 #include "gui/resources.h"
 #include "gui/text.h"
 
@@ -63,16 +64,24 @@ TForm1::~TForm1() {
     if (Form1 == this) Form1 = nullptr;
 }
 
+template <class Handler>
+auto TForm1::input(Handler handler) {
+    return [this, handler](auto&&... args) {
+        const Running running(*this, true);
+        (this->*handler)(std::forward<decltype(args)>(args)...);
+    };
+}
+
 void TForm1::build_layout() {
     for (gui::Control* c : std::initializer_list<gui::Control*>{&Backimg, &Clicklabel, &Select_label, &Chara, &Com1,
                                                                 &Com2, &Com3, &Com4, &window, &Meswin, &Pagecursor})
         form.add(*c);
 
-    form.on_key_press = [this](char& key) { FormKeyPress(key); };
+    form.on_key_press = input(&TForm1::FormKeyPress);
 
     const auto font = text_font();
     Clicklabel.set_transparent(true);
-    Clicklabel.on_click = [this](gui::Control& c) { ClicklabelClick(c); };
+    Clicklabel.on_click = input(&TForm1::ClicklabelClick);
 
     Select_label.set_transparent(true);
     Select_label.set_font(font, white);
@@ -87,9 +96,9 @@ void TForm1::build_layout() {
         slot->set_color(panel_colour);
         slot->set_font(font, white);
         slot->set_vertical_centre(true);
-        slot->on_click = [this](gui::Control& c) { commandclick(c); };
-        slot->on_mouse_move = [this](gui::Control& c, int x, int y) { ComMouseMove(c, x, y); };
-        slot->on_mouse_leave = [this](gui::Control& c) { ComMouseLeave(c); };
+        slot->on_click = input(&TForm1::commandclick);
+        slot->on_mouse_move = input(&TForm1::ComMouseMove);
+        slot->on_mouse_leave = input(&TForm1::ComMouseLeave);
     }
 
     window.set_color(panel_colour);
@@ -106,7 +115,9 @@ void TForm1::build_layout() {
         [this] { form.set_icon(gui::Bitmap::from_icon_dib(gui::find_resource("ICON", "MAINICON"))); });
 }
 
-gui::Label& TForm1::com(std::int32_t slot) {
+gui::Label& TForm1::com(std::int32_t slot) { return const_cast<gui::Label&>(std::as_const(*this).com(slot)); }
+
+const gui::Label& TForm1::com(std::int32_t slot) const {
     switch (slot) {
     case 1: return Com1;
     case 2: return Com2;
@@ -116,10 +127,10 @@ gui::Label& TForm1::com(std::int32_t slot) {
 }
 
 void TForm1::setmeswin() {
-    gui::randomize();
-    const Spot spot = message_spots[static_cast<std::size_t>(gui::random(4))];
-    const int dx = gui::random(20);
-    const int dy = gui::random(20);
+    game::randomize();
+    const Spot spot = message_spots[static_cast<std::size_t>(game::random(4))];
+    const int dx = game::random(20);
+    const int dy = game::random(20);
     window.move_to(spot.left - 10 + dx, spot.top - 10 + dy);
     Meswin.move_to(spot.left + dx, spot.top + dy);
     Pagecursor.move_to(spot.left + dx + 199, spot.top + dy + 58);

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "app/form.h"
-#include "gui/random.h"
+#include "app/random.h"
 #include "gui/text.h"
 #include "script/bytes.h"
 #include "script/parse.h"
@@ -70,9 +70,9 @@ void TForm1::commanddecide(std::int32_t slot) {
     // live during the reveal of text standing after an end marker) would start the next script
     // inside the running advance, so it is dropped like a click on the window.
     if (mesbusy != 0 || slot < 1 || slot > 4) return;
-    if (gamemode == "main") {
+    if (gamemode == Gamemode::main) {
         maincommandclick(comid[slot]);
-    } else if (selectmode == "sentaku") {
+    } else if (selectmode == Selectmode::sentaku) {
         mesline = script::wrap_add(comid[slot], -1);
         clearcommand();
         clickmes();
@@ -80,23 +80,23 @@ void TForm1::commanddecide(std::int32_t slot) {
 }
 
 void TForm1::maincommandclick(std::int32_t action) {
-    gui::randomize();
+    game::randomize();
     switch (action) {
-    case 1: storyname = numbered("call", gui::random(3) + 1); break;
+    case 1: storyname = numbered("call", game::random(3) + 1); break;
     case 2:
         flag[1] = 1;
-        storyname = numbered("talk", gui::random(10) + 1);
+        storyname = numbered("talk", game::random(10) + 1);
         break;
     case 3:
         flag[1] = 1;
-        storyname = numbered("name", gui::random(5) + 1);
+        storyname = numbered("name", game::random(5) + 1);
         break;
     case 4:
         flag[1] = 1;
         flag[3] = script::wrap_add(flag[3], 1);
-        storyname = numbered("touch", gui::random(flag[3] > 10 ? 5 : 4) + 1);
+        storyname = numbered("touch", game::random(flag[3] > 10 ? 5 : 4) + 1);
         break;
-    case 9: storyname = flag[1] == 0 ? "sugusayonara" : numbered("sayonara", gui::random(3) + 1); break;
+    case 9: storyname = flag[1] == 0 ? "sugusayonara" : numbered("sayonara", game::random(3) + 1); break;
     default: break;
     }
     messagestart();

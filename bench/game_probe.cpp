@@ -43,8 +43,8 @@ int play_all(TForm1& form) {
             form.flag[2] = flag2;
             form.storyname = name;
             app.guard([&] { form.messagestart(); });
-            for (int step = 0; step < 100 && form.gamemode == "mes"; ++step) {
-                if (form.selectmode == "sentaku")
+            for (int step = 0; step < 100 && form.gamemode == Gamemode::mes; ++step) {
+                if (form.selectmode == Selectmode::sentaku)
                     app.guard([&] { form.commanddecide(1 + (step + flag2 + 1) % 2); });
                 else
                     app.guard([&] { form.clickmes(); });

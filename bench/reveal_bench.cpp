@@ -68,8 +68,8 @@ public:
         form->Memo1.load(line);
         form->storyloaded = true;
         form->mesline = 0;
-        form->gamemode = "mes";
-        form->selectmode.clear();
+        form->gamemode = Gamemode::mes;
+        form->selectmode = Selectmode::none;
         form->clickmes();
     }
 
@@ -152,8 +152,8 @@ void start_script(benchmark::State& state, const std::string& name, std::int32_t
     app.sleeper = no_sleep;
     TForm1& form = *stage().form;
     for (auto _ : state) {
-        form.gamemode = "main";
-        form.selectmode.clear();
+        form.gamemode = Gamemode::main;
+        form.selectmode = Selectmode::none;
         form.story = story;
         form.flag[2] = flag2;
         form.storyname = name;

@@ -3,12 +3,11 @@
 
 #include <algorithm>
 
-#include "gui/error.h"
-#include "gui/text.h"
+#include "script/error.h"
 
 void LineBuffer::load(std::string_view text) {
     text = text.substr(0, text.find('\0'));
-    if (text.size() > max_text) throw gui::Error(gui::sjis("文字列の大きさがメモの制限を越えました"));
+    if (text.size() > max_text) throw script::Error(std::string(script::message::text_too_large));
 
     std::vector<std::string> lines;
     std::size_t start = 0;

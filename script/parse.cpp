@@ -1,9 +1,8 @@
 // The pieces of script lines that need no game state.
 #include "script/parse.h"
 
-#include "gui/error.h"
-#include "gui/text.h"
 #include "script/bytes.h"
+#include "script/error.h"
 
 namespace script {
 
@@ -16,14 +15,28 @@ bool compare(std::int32_t value, std::string_view sign, std::int32_t number) {
 
 std::int32_t flag_number(std::int32_t n) {
     if (n < 1 || n > 50) {
-        throw gui::Error(
-            gui::format_message(gui::sjis("フラグ番号 %s は 1 から 50 の範囲にありません"), std::to_string(n)));
+        throw Error(format(message::flag_out_of_range, std::to_string(n)));
     }
     return n;
 }
 
 std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+void SignScan::flag(std::string& text, std::int32_t from, std::string_view signs) {
+    for (const char s : signs) {
+        const std::int32_t p = bytes::pos(std::string_view(&s, 1), text);
+        if (p == 0) continue;
+        sign.assign(1, s);
+        number = bytes::to_int(bytes::copy(text, from, p - from));
+        text = bytes::copy(text, p + 1, static_cast<std::int64_t>(text.size()));
+    }
+}
+
+void SignScan::story(std::string_view line, std::int32_t at) {
+    const std::string c = bytes::copy(line, at, 1);
+    if (c == "=" || c == "<" || c == ">") sign = c;
 }
 
 Choices cut_choices(std::string_view rest) {
@@ -45,7 +58,7 @@ Choices cut_choices(std::string_view rest) {
         choices.target[k + 1] = bytes::to_int(bytes::copy(s, slash + 1, std::int64_t{dot} - slash - 1));
         s = bytes::copy(s, std::int64_t{dot} + 1, static_cast<std::int64_t>(s.size()));
     }
-    if (choices.caption[1].empty()) throw gui::Error(gui::sjis("選択肢の行に選択肢がありません"));
+    if (choices.caption[1].empty()) throw Error(std::string(message::no_choices));
     return choices;
 }
 

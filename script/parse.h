@@ -1,4 +1,5 @@
-// The pieces of script lines that need no game state: comparisons, flag numbers, choice lines.
+// The pieces of script lines that need no game state: comparisons, flag numbers, the sign scan,
+// choice lines.
 #pragma once
 
 #include <array>
@@ -8,6 +9,9 @@
 
 namespace script {
 
+// flag[1..50]; [0] unused so numbers match scripts.
+using Flags = std::array<std::int32_t, 51>;
+
 // Whether `value sign number` holds for sign "=", "<" or ">"; any other sign never holds.
 bool compare(std::int32_t value, std::string_view sign, std::int32_t number);
 
@@ -16,6 +20,21 @@ std::int32_t flag_number(std::int32_t n);
 
 // 32-bit arithmetic that wraps, as the game's integers do, instead of overflowing.
 std::int32_t wrap_add(std::int32_t a, std::int32_t b);
+
+// The sign and the flag number of tests, headers and flag commands. They are not reset between
+// lines: one advance (or one scan of the page headers) shares them, so a test without a sign of
+// its own compares with the sign found before it.
+struct SignScan {
+    std::string sign;
+    std::int32_t number = 0;
+
+    // Each of the one-byte `signs` found in turn in `text` becomes the sign, the bytes from `from`
+    // up to it the flag number, and `text` is cut to what follows it. A later sign is looked for
+    // in what is left, and its number is cut from that, at the same `from`.
+    void flag(std::string& text, std::int32_t from, std::string_view signs);
+    // A story test's sign: the byte at `at`, when it is "=", "<" or ">".
+    void story(std::string_view line, std::int32_t at);
+};
 
 // The choices of a choice line, 1 to 4; [0] unused so numbers match the slots.
 struct Choices {

@@ -36,7 +36,7 @@ int circles_shown = 0;  // errors of a script whose tests jump in a circle, in t
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "broken state after a step: %s (gamemode '%s', selectmode '%s', mesbusy %d)\n", what,
-                 form->gamemode.c_str(), form->selectmode.c_str(), form->mesbusy);
+                 mode_name(form->gamemode), mode_name(form->selectmode), form->mesbusy);
     std::abort();
 }
 
@@ -67,22 +67,12 @@ void draw_box(gui::BoxKind kind, const std::string& caption, const std::string& 
 void check_idle() {
     gui::Application::instance().processmessages();  // paints what the step changed
     if (trace) {
-        std::fprintf(stderr, "state %s/%s line %d slots %d%d%d%d\n", form->gamemode.c_str(), form->selectmode.c_str(),
-                     form->mesline, form->com(1).enabled(), form->com(2).enabled(), form->com(3).enabled(),
-                     form->com(4).enabled());
+        std::fprintf(stderr, "state %s/%s line %d slots %d%d%d%d\n", mode_name(form->gamemode),
+                     mode_name(form->selectmode), form->mesline, form->com(1).enabled(), form->com(2).enabled(),
+                     form->com(3).enabled(), form->com(4).enabled());
     }
-    if (form->mesbusy != 0) fail("busy mark left set");
-    const std::string& g = form->gamemode;
-    const std::string& s = form->selectmode;
-    const bool known =
-        (g == "main" && s.empty()) || (g == "mes" && (s.empty() || s == "sentaku")) || (g == "end" && s.empty());
-    if (!known) fail("not one of the five states");
-    for (std::int32_t k = 1; k <= 4; ++k) {
-        const gui::Label& slot = form->com(k);
-        if (slot.enabled() != (!form->comtext[k].empty() && slot.visible())) fail("slot enabled without its text");
-        if (slot.enabled() && g != "main" && s != "sentaku") fail("slot enabled while a line is read");
-    }
-    if (s == "sentaku" && !form->com(1).enabled()) fail("a choice without its first slot");
+    const std::string fault = form->idle_fault();
+    if (!fault.empty()) fail(fault.c_str());
 }
 
 }  // namespace
@@ -152,10 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_idle();
     int starts = 1;
     for (int step = 0; step < max_steps; ++step) {
-        if (form->gamemode != "mes") {
+        if (form->gamemode != Gamemode::mes) {
             if (starts++ == 3) break;
             start();
-        } else if (form->selectmode == "sentaku") {
+        } else if (form->selectmode == Selectmode::sentaku) {
             std::vector<char> offered;
             for (std::int32_t k = 1; k <= 4; ++k)
                 if (form->com(k).enabled()) offered.push_back(static_cast<char>('0' + k));

@@ -84,17 +84,8 @@ protected:
         if (const auto at = message.find("{story}"); at != std::string::npos) message.replace(at, 7, form->storyname);
         return message;
     }
-    // The game is idle: the busy mark released, one of the five states, slots as their texts say.
-    void expect_idle() {
-        EXPECT_EQ(form->mesbusy, 0);
-        const std::string& g = form->gamemode;
-        const std::string& s = form->selectmode;
-        EXPECT_TRUE((g == "title" || g == "main" || g == "end" || g == "mes") &&
-                    (s.empty() || (g == "mes" && s == "sentaku")))
-            << g << "/" << s;
-        for (int k = 1; k <= 4; ++k)
-            EXPECT_EQ(form->com(k).enabled(), !form->comtext[k].empty() && form->com(k).visible()) << "slot " << k;
-    }
+    // The game is idle: in a state it may rest in between inputs.
+    void expect_idle() { EXPECT_EQ(form->idle_fault(), ""); }
 };
 
 // Scripts: malformed numbers in every command and line kind, flag numbers and targets out of
@@ -102,116 +93,124 @@ protected:
 TEST_F(Catalogue, BadScripts) {
     struct Case {
         const char* name;
-        std::string script;    // Shift-JIS bytes
-        std::string message;   // UTF-8; empty: no error box
-        std::string gamemode;  // after the first advance
+        std::string script;   // Shift-JIS bytes
+        std::string message;  // UTF-8; empty: no error box
+        Gamemode gamemode;    // after the first advance
         int mesline;
         std::string row1;       // the message text's first row then, Shift-JIS
         const char* next;       // the next input: "click" or a digit
         std::string next_row1;  // after it, Shift-JIS
-        std::string next_gamemode;
+        Gamemode next_gamemode;
         int next_mesline;
     };
     const std::string not_int = "' は整数ではありません.";
     const std::string big(LineBuffer::max_text, 'x');
     const std::vector<Case> cases = {
         // Malformed numbers: the box, the advance stopped before the text, the next line next.
-        {"goto with letters", lines({"「い」goto1a.", "「ろ」", "end"}), "'1a" + not_int, "mes", 1, "", "click",
-         S("「ろ」"), "mes", 2},
-        {"place with no number", lines({"「い」place.", "「ろ」", "end"}), "'" + not_int, "mes", 1, "", "click",
-         S("「ろ」"), "mes", 2},
-        {"place with a trailing space", lines({"「い」place 1 .", "「ろ」", "end"}), "' 1 " + not_int, "mes", 1, "",
-         "click", S("「ろ」"), "mes", 2},
-        {"story= past 32 bits", lines({"「い」story=2147483648.", "「ろ」", "end"}), "'2147483648" + not_int, "mes", 1,
-         "", "click", S("「ろ」"), "mes", 2},
-        {"story= hexadecimal with a bad digit", lines({"「い」story=$1G.", "「ろ」", "end"}), "'$1G" + not_int, "mes",
-         1, "", "click", S("「ろ」"), "mes", 2},
-        {"flag value with letters", lines({"「い」flag2=1x.", "「ろ」", "end"}), "'1x" + not_int, "mes", 1, "", "click",
-         S("「ろ」"), "mes", 2},
-        {"flag number with letters", lines({"「い」flagA=1.", "「ろ」", "end"}), "'A" + not_int, "mes", 1, "", "click",
-         S("「ろ」"), "mes", 2},
-        {"flag without a sign", lines({"「い」flag21.", "「ろ」", "end"}), "'flag21" + not_int, "mes", 1, "", "click",
-         S("「ろ」"), "mes", 2},
-        {"if_story with letters", lines({"if_story=abc/3", "「ろ」", "「は」", "end"}), "'abc" + not_int, "mes", 1, "",
-         "click", S("「ろ」"), "mes", 2},
-        {"if_story without a sign", lines({"if_story1/3", "「ろ」", "「は」", "end"}), "'" + not_int, "mes", 1, "",
-         "click", S("「ろ」"), "mes", 2},
-        {"if_story target with letters, taken", lines({"if_story=0/3x", "「ろ」", "end"}), "'3x" + not_int, "mes", 1,
-         "", "click", S("「ろ」"), "mes", 2},
-        {"if_story target with letters, not taken", lines({"if_story=1/3x", "「ろ」", "end"}), "", "mes", 2,
-         S("「ろ」"), "click", S("「ろ」"), "main", 0},
-        {"if_flag value with letters", lines({"if_flag2=x/3", "「ろ」", "end"}), "'x" + not_int, "mes", 1, "", "click",
-         S("「ろ」"), "mes", 2},
-        {"if_flag without a sign", lines({"if_flag2/3", "「ろ」", "end"}), "'if_flag2" + not_int, "mes", 1, "", "click",
-         S("「ろ」"), "mes", 2},
-        {"page_story with letters", lines({"「い」", "end", "page_story=abc", "「ろ」"}), "'abc" + not_int, "mes", 0,
-         "", "click", S("「い」"), "mes", 1},
-        {"page_flag number with letters", lines({"「い」", "end", "page_flagz>0", "「ろ」"}), "'z" + not_int, "mes", 0,
-         "", "click", S("「い」"), "mes", 1},
-        {"page_flag value cut short", lines({"「い」", "end", "page_flag2>0x", "「ろ」"}), "'0x" + not_int, "mes", 0,
-         "", "click", S("「い」"), "mes", 1},
-        {"slct target without its dot", lines({"slctA/5B", "「ろ」", "end"}), "'" + not_int, "mes", 1, "", "click",
-         S("「ろ」"), "mes", 2},
+        {"goto with letters", lines({"「い」goto1a.", "「ろ」", "end"}), "'1a" + not_int, Gamemode::mes, 1, "", "click",
+         S("「ろ」"), Gamemode::mes, 2},
+        {"place with no number", lines({"「い」place.", "「ろ」", "end"}), "'" + not_int, Gamemode::mes, 1, "", "click",
+         S("「ろ」"), Gamemode::mes, 2},
+        {"place with a trailing space", lines({"「い」place 1 .", "「ろ」", "end"}), "' 1 " + not_int, Gamemode::mes, 1,
+         "", "click", S("「ろ」"), Gamemode::mes, 2},
+        {"story= past 32 bits", lines({"「い」story=2147483648.", "「ろ」", "end"}), "'2147483648" + not_int,
+         Gamemode::mes, 1, "", "click", S("「ろ」"), Gamemode::mes, 2},
+        {"story= hexadecimal with a bad digit", lines({"「い」story=$1G.", "「ろ」", "end"}), "'$1G" + not_int,
+         Gamemode::mes, 1, "", "click", S("「ろ」"), Gamemode::mes, 2},
+        {"flag value with letters", lines({"「い」flag2=1x.", "「ろ」", "end"}), "'1x" + not_int, Gamemode::mes, 1, "",
+         "click", S("「ろ」"), Gamemode::mes, 2},
+        {"flag number with letters", lines({"「い」flagA=1.", "「ろ」", "end"}), "'A" + not_int, Gamemode::mes, 1, "",
+         "click", S("「ろ」"), Gamemode::mes, 2},
+        {"flag without a sign", lines({"「い」flag21.", "「ろ」", "end"}), "'flag21" + not_int, Gamemode::mes, 1, "",
+         "click", S("「ろ」"), Gamemode::mes, 2},
+        {"if_story with letters", lines({"if_story=abc/3", "「ろ」", "「は」", "end"}), "'abc" + not_int, Gamemode::mes,
+         1, "", "click", S("「ろ」"), Gamemode::mes, 2},
+        {"if_story without a sign", lines({"if_story1/3", "「ろ」", "「は」", "end"}), "'" + not_int, Gamemode::mes, 1,
+         "", "click", S("「ろ」"), Gamemode::mes, 2},
+        {"if_story target with letters, taken", lines({"if_story=0/3x", "「ろ」", "end"}), "'3x" + not_int,
+         Gamemode::mes, 1, "", "click", S("「ろ」"), Gamemode::mes, 2},
+        {"if_story target with letters, not taken", lines({"if_story=1/3x", "「ろ」", "end"}), "", Gamemode::mes, 2,
+         S("「ろ」"), "click", S("「ろ」"), Gamemode::main, 0},
+        {"if_flag value with letters", lines({"if_flag2=x/3", "「ろ」", "end"}), "'x" + not_int, Gamemode::mes, 1, "",
+         "click", S("「ろ」"), Gamemode::mes, 2},
+        {"if_flag without a sign", lines({"if_flag2/3", "「ろ」", "end"}), "'if_flag2" + not_int, Gamemode::mes, 1, "",
+         "click", S("「ろ」"), Gamemode::mes, 2},
+        {"page_story with letters", lines({"「い」", "end", "page_story=abc", "「ろ」"}), "'abc" + not_int,
+         Gamemode::mes, 0, "", "click", S("「い」"), Gamemode::mes, 1},
+        {"page_flag number with letters", lines({"「い」", "end", "page_flagz>0", "「ろ」"}), "'z" + not_int,
+         Gamemode::mes, 0, "", "click", S("「い」"), Gamemode::mes, 1},
+        {"page_flag value cut short", lines({"「い」", "end", "page_flag2>0x", "「ろ」"}), "'0x" + not_int,
+         Gamemode::mes, 0, "", "click", S("「い」"), Gamemode::mes, 1},
+        {"slct target without its dot", lines({"slctA/5B", "「ろ」", "end"}), "'" + not_int, Gamemode::mes, 1, "",
+         "click", S("「ろ」"), Gamemode::mes, 2},
 
         // Flag numbers 0, 51 and -1 in commands, tests and headers.
         {"flag command 0", lines({"「い」flag0=1.", "「ろ」", "end"}), "フラグ番号 0 は 1 から 50 の範囲にありません.",
-         "mes", 1, "", "click", S("「ろ」"), "mes", 2},
+         Gamemode::mes, 1, "", "click", S("「ろ」"), Gamemode::mes, 2},
         {"flag command -1", lines({"「い」flag-1=1.", "「ろ」", "end"}),
-         "フラグ番号 -1 は 1 から 50 の範囲にありません.", "mes", 1, "", "click", S("「ろ」"), "mes", 2},
+         "フラグ番号 -1 は 1 から 50 の範囲にありません.", Gamemode::mes, 1, "", "click", S("「ろ」"), Gamemode::mes,
+         2},
         {"if_flag 51", lines({"if_flag51=0/3", "「ろ」", "end"}), "フラグ番号 51 は 1 から 50 の範囲にありません.",
-         "mes", 1, "", "click", S("「ろ」"), "mes", 2},
+         Gamemode::mes, 1, "", "click", S("「ろ」"), Gamemode::mes, 2},
         {"if_flag -1", lines({"if_flag-1=0/3", "「ろ」", "end"}), "フラグ番号 -1 は 1 から 50 の範囲にありません.",
-         "mes", 1, "", "click", S("「ろ」"), "mes", 2},
+         Gamemode::mes, 1, "", "click", S("「ろ」"), Gamemode::mes, 2},
         {"page_flag 0", lines({"「い」", "end", "page_flag0>0", "「ろ」"}),
-         "フラグ番号 0 は 1 から 50 の範囲にありません.", "mes", 0, "", "click", S("「い」"), "mes", 1},
+         "フラグ番号 0 は 1 から 50 の範囲にありません.", Gamemode::mes, 0, "", "click", S("「い」"), Gamemode::mes, 1},
         {"page_flag 51", lines({"「い」", "end", "page_flag51=0", "「ろ」"}),
-         "フラグ番号 51 は 1 から 50 の範囲にありません.", "mes", 0, "", "click", S("「い」"), "mes", 1},
+         "フラグ番号 51 は 1 から 50 の範囲にありません.", Gamemode::mes, 0, "", "click", S("「い」"), Gamemode::mes,
+         1},
         {"page_flag -1", lines({"「い」", "end", "page_flag-1<0", "「ろ」"}),
-         "フラグ番号 -1 は 1 から 50 の範囲にありません.", "mes", 0, "", "click", S("「い」"), "mes", 1},
+         "フラグ番号 -1 は 1 から 50 の範囲にありません.", Gamemode::mes, 0, "", "click", S("「い」"), Gamemode::mes,
+         1},
 
         // Targets 0 and negative read empty lines: nothing shown, no box. Past the last line the
         // script ends, as at an end marker.
-        {"test target 0", lines({"if_story=0/0", "「ろ」", "end"}), "", "mes", 0, "", "click", "", "mes", 0},
-        {"test target -3", lines({"if_story=0/-3", "「ろ」", "end"}), "", "mes", -3, "", "click", "", "mes", -2},
-        {"test target past the end", lines({"if_story=0/99", "「ろ」", "end"}), "", "main", 0, "", "click", "", "main",
-         0},
-        {"choice target 0", lines({"slctA/0.B", "「ろ」", "end"}), "", "mes", 1, "", "2", "", "mes", 0},
-        {"choice target -3", lines({"slctA/-3.B", "「ろ」", "end"}), "", "mes", 1, "", "2", "", "mes", -3},
-        {"choice target past the end", lines({"slctA/99.B", "「ろ」", "end"}), "", "mes", 1, "", "2", "", "main", 0},
-        {"choice target at the bottom of 32 bits", lines({"slctA/-2147483648.B", "「ろ」", "end"}), "", "mes", 1, "",
-         "2", "", "mes", INT32_MIN},
-        {"choice target at the top of 32 bits", lines({"slctA/$7FFFFFFF.B", "「ろ」", "end"}), "", "mes", 1, "", "2",
-         "", "main", 0},
+        {"test target 0", lines({"if_story=0/0", "「ろ」", "end"}), "", Gamemode::mes, 0, "", "click", "",
+         Gamemode::mes, 0},
+        {"test target -3", lines({"if_story=0/-3", "「ろ」", "end"}), "", Gamemode::mes, -3, "", "click", "",
+         Gamemode::mes, -2},
+        {"test target past the end", lines({"if_story=0/99", "「ろ」", "end"}), "", Gamemode::main, 0, "", "click", "",
+         Gamemode::main, 0},
+        {"choice target 0", lines({"slctA/0.B", "「ろ」", "end"}), "", Gamemode::mes, 1, "", "2", "", Gamemode::mes, 0},
+        {"choice target -3", lines({"slctA/-3.B", "「ろ」", "end"}), "", Gamemode::mes, 1, "", "2", "", Gamemode::mes,
+         -3},
+        {"choice target past the end", lines({"slctA/99.B", "「ろ」", "end"}), "", Gamemode::mes, 1, "", "2", "",
+         Gamemode::main, 0},
+        {"choice target at the bottom of 32 bits", lines({"slctA/-2147483648.B", "「ろ」", "end"}), "", Gamemode::mes,
+         1, "", "2", "", Gamemode::mes, INT32_MIN},
+        {"choice target at the top of 32 bits", lines({"slctA/$7FFFFFFF.B", "「ろ」", "end"}), "", Gamemode::mes, 1, "",
+         "2", "", Gamemode::main, 0},
 
         // Choices: the first four of five; an empty caption ends the list.
-        {"five choices", lines({"slctA/2.B/3.C/4.D/5.E", "「び」", "「し」", "「でぃ」", "end"}), "", "mes", 1, "", "4",
-         S("「でぃ」"), "mes", 4},
-        {"an empty last caption", lines({"slctA/3.", "「えい」", "end"}), "", "mes", 1, "", "2", "", "mes", 1},
+        {"five choices", lines({"slctA/2.B/3.C/4.D/5.E", "「び」", "「し」", "「でぃ」", "end"}), "", Gamemode::mes, 1,
+         "", "4", S("「でぃ」"), Gamemode::mes, 4},
+        {"an empty last caption", lines({"slctA/3.", "「えい」", "end"}), "", Gamemode::mes, 1, "", "2", "",
+         Gamemode::mes, 1},
 
         // Long lines are cut at 4096 bytes: an end marker past that is lost, and the script ends past
         // its last line instead.
-        {"a line of 5000 bytes", std::string(4997, 'a') + "end", "", "mes", 1, std::string(4096, 'a'), "click",
-         std::string(4096, 'a'), "main", 0},
-        {"a line of 4096 bytes", std::string(4093, 'a') + "end", "", "main", 0, std::string(4093, 'a'), "click",
-         std::string(4093, 'a'), "main", 0},
+        {"a line of 5000 bytes", std::string(4997, 'a') + "end", "", Gamemode::mes, 1, std::string(4096, 'a'), "click",
+         std::string(4096, 'a'), Gamemode::main, 0},
+        {"a line of 4096 bytes", std::string(4093, 'a') + "end", "", Gamemode::main, 0, std::string(4093, 'a'), "click",
+         std::string(4093, 'a'), Gamemode::main, 0},
 
         // The text ends at a NUL byte; the size limit counts what stands before it.
-        {"a NUL byte", S("「い」") + std::string("\0end\r\n", 6) + S("「ろ」"), "", "mes", 1, S("「い」"), "click",
-         S("「い」"), "main", 0},
-        {"a NUL byte before the limit", S("「い」end") + std::string(1, '\0') + big, "", "main", 0, S("「い」"),
-         "click", S("「い」"), "main", 0},
-        {"exactly the limit", (S("「い」end\r\n") + big).substr(0, LineBuffer::max_text), "", "main", 0, S("「い」"),
-         "click", S("「い」"), "main", 0},
+        {"a NUL byte", S("「い」") + std::string("\0end\r\n", 6) + S("「ろ」"), "", Gamemode::mes, 1, S("「い」"),
+         "click", S("「い」"), Gamemode::main, 0},
+        {"a NUL byte before the limit", S("「い」end") + std::string(1, '\0') + big, "", Gamemode::main, 0, S("「い」"),
+         "click", S("「い」"), Gamemode::main, 0},
+        {"exactly the limit", (S("「い」end\r\n") + big).substr(0, LineBuffer::max_text), "", Gamemode::main, 0,
+         S("「い」"), "click", S("「い」"), Gamemode::main, 0},
 
         // An empty script ends at once; empty lines show nothing, each click reading the next.
-        {"an empty script", "", "", "main", 0, "", "click", "", "main", 0},
-        {"only CR", "\r\r\r", "", "mes", 1, "", "click", "", "mes", 2},
-        {"only LF", "\n\n", "", "mes", 1, "", "click", "", "mes", 2},
+        {"an empty script", "", "", Gamemode::main, 0, "", "click", "", Gamemode::main, 0},
+        {"only CR", "\r\r\r", "", Gamemode::mes, 1, "", "click", "", Gamemode::mes, 2},
+        {"only LF", "\n\n", "", Gamemode::mes, 1, "", "click", "", Gamemode::mes, 2},
 
         // Bytes that are no Shift-JIS are shown as they are.
-        {"bytes that are no Shift-JIS", std::string("\x81\x7f\xa0\xfd\xfe\xff\x82", 7) + "\r\nend", "", "mes", 1,
-         std::string("\x81\x7f\xa0\xfd\xfe\xff\x82", 7), "click", std::string("\x81\x7f\xa0\xfd\xfe\xff\x82", 7),
-         "main", 0},
+        {"bytes that are no Shift-JIS", std::string("\x81\x7f\xa0\xfd\xfe\xff\x82", 7) + "\r\nend", "", Gamemode::mes,
+         1, std::string("\x81\x7f\xa0\xfd\xfe\xff\x82", 7), "click", std::string("\x81\x7f\xa0\xfd\xfe\xff\x82", 7),
+         Gamemode::main, 0},
 
     };
     for (const Case& c : cases) {
@@ -273,7 +272,7 @@ TEST_F(Catalogue, TestsJumpingInACircle) {
         for (int round = 0; round < 2; ++round) {
             ASSERT_EQ(error_texts().size(), 1u) << "round " << round;
             EXPECT_EQ(error_texts()[0], S(c.message));
-            EXPECT_EQ(form->gamemode, "mes");
+            EXPECT_EQ(form->gamemode, Gamemode::mes);
             expect_idle();
             boxes.clear();
             click();
@@ -352,7 +351,7 @@ TEST_F(Catalogue, BadFiles) {
         click();
         ASSERT_EQ(error_texts().size(), 1u);
         EXPECT_EQ(error_texts()[0], S(with_cwd(c.message)));
-        EXPECT_EQ(form->gamemode, "mes");
+        EXPECT_EQ(form->gamemode, Gamemode::mes);
         EXPECT_EQ(form->mesline, 2);
         EXPECT_EQ(rows()[0], S("「い」"));
         // The failed load leaves the first line's picture on screen.
@@ -388,12 +387,12 @@ TEST_F(Catalogue, OverridesThatAreNoFiles) {
         for (int n = 1; n <= 3; ++n) c.make(fs::path("text") / ("call" + std::to_string(n) + ".txt"));
         play();
         EXPECT_TRUE(error_texts().empty());
-        EXPECT_EQ(form->gamemode, c.builtin ? "mes" : "main");
+        EXPECT_EQ(form->gamemode, c.builtin ? Gamemode::mes : Gamemode::main);
         EXPECT_EQ(form->mesline, c.builtin ? 1 : 0);
         EXPECT_EQ(form->story, c.builtin ? 1 : 0);  // every built-in call script moves to stage 1
         expect_idle();
         click();
-        EXPECT_EQ(form->gamemode, "main");
+        EXPECT_EQ(form->gamemode, Gamemode::main);
         EXPECT_TRUE(error_texts().empty());
         TearDown();
         SetUp();
@@ -422,7 +421,7 @@ TEST_F(Catalogue, UnreadableFiles) {
     click();
     EXPECT_EQ(rows()[0], S("「は」"));
     click();
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
 
     // An override the game may not read stops the start with the same error.
     for (int n = 1; n <= 3; ++n) fs::permissions("text/call" + std::to_string(n) + ".txt", fs::perms::none);
@@ -433,6 +432,6 @@ TEST_F(Catalogue, UnreadableFiles) {
     }
     ASSERT_EQ(error_texts().size(), 1u);
     EXPECT_EQ(error_texts()[0], S(with_cwd("ファイル \"{cwd}/text/{story}.txt\" は開けません。Permission denied.")));
-    EXPECT_EQ(form->gamemode, "mes");
+    EXPECT_EQ(form->gamemode, Gamemode::mes);
     expect_idle();
 }

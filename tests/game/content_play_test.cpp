@@ -52,8 +52,8 @@ public:
                 ADD_FAILURE() << name << ": " << gui::to_utf8(error_texts()[0]);
                 return {true, 0};
             }
-            if (form->gamemode != "mes") return {true, 0};
-            if (form->selectmode == "sentaku") {
+            if (form->gamemode != Gamemode::mes) return {true, 0};
+            if (form->selectmode == Selectmode::sentaku) {
                 if (taken == path.size()) return {false, static_cast<int>(visible_slots().size())};
                 key(std::to_string(path[taken++]).c_str());
             } else {
@@ -82,7 +82,7 @@ public:
         EXPECT_EQ(form->mesline, 0);
         if (name.rfind("call", 0) == 0) {
             EXPECT_EQ(form->story, 1);
-            EXPECT_EQ(form->gamemode, "main");
+            EXPECT_EQ(form->gamemode, Gamemode::main);
             const gui::Bitmap ch001 = gui::Bitmap::load_file("files/ch001.bmp");
             ASSERT_TRUE(form->Chara.visible());
             ASSERT_EQ(form->Chara.picture().width(), ch001.width());
@@ -90,12 +90,12 @@ public:
                 for (int x = 0; x < ch001.width(); x += 11)
                     ASSERT_EQ(form->Chara.picture().pixel(x, y), ch001.pixel(x, y));
         } else if (name.rfind("sayonara", 0) == 0) {
-            EXPECT_EQ(form->gamemode, "end");
+            EXPECT_EQ(form->gamemode, Gamemode::end);
             EXPECT_EQ(form->story, 99);
         } else if (name == "sugusayonara") {
-            EXPECT_EQ(form->gamemode, path == std::vector<int>{1} ? "end" : "main");
+            EXPECT_EQ(form->gamemode, path == std::vector<int>{1} ? Gamemode::end : Gamemode::main);
         } else {
-            EXPECT_EQ(form->gamemode, "main");
+            EXPECT_EQ(form->gamemode, Gamemode::main);
             EXPECT_EQ(form->story, 1);
         }
     }
@@ -136,7 +136,7 @@ TEST_F(BuiltIn, Talk7BranchesByFlagTwo) {
         EXPECT_EQ(form->mesline, 1);
         click();
         EXPECT_EQ(form->mesline, c.line);
-        EXPECT_EQ(form->gamemode, c.line == 0 ? "main" : "mes");
+        EXPECT_EQ(form->gamemode, c.line == 0 ? Gamemode::main : Gamemode::mes);
     }
 }
 
@@ -144,15 +144,16 @@ TEST_F(BuiltIn, WithoutTheTextFolderEveryActionPlaysTheBuiltInScripts) {
     std::filesystem::remove_all("text");
     start();
     key("1");
-    while (form->gamemode == "mes") click();
+    while (form->gamemode == Gamemode::mes) click();
     EXPECT_EQ(form->story, 1);
     for (const char* action : {"1", "2", "3"}) {
         key(action);
-        for (int i = 0; i < 20 && form->gamemode == "mes"; ++i) form->selectmode == "sentaku" ? key("1") : click();
-        EXPECT_EQ(form->gamemode, "main");
+        for (int i = 0; i < 20 && form->gamemode == Gamemode::mes; ++i)
+            form->selectmode == Selectmode::sentaku ? key("1") : click();
+        EXPECT_EQ(form->gamemode, Gamemode::main);
     }
     key("4");
-    for (int i = 0; i < 20 && form->gamemode == "mes"; ++i) click();
-    EXPECT_EQ(form->gamemode, "end");
+    for (int i = 0; i < 20 && form->gamemode == Gamemode::mes; ++i) click();
+    EXPECT_EQ(form->gamemode, Gamemode::end);
     EXPECT_TRUE(error_texts().empty());
 }

@@ -10,15 +10,21 @@
 #include <fstream>
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/form.h"
+#include "app/random.h"
 #include "content/resources.h"
 #include "gui/application.h"
 #include "gui/resources.h"
 #include "gui/text.h"
 #include "tests/support/bmp.h"
+
+// The modes by the game's names in failure messages.
+inline std::ostream& operator<<(std::ostream& out, Gamemode mode) { return out << mode_name(mode); }
+inline std::ostream& operator<<(std::ostream& out, Selectmode mode) { return out << '"' << mode_name(mode) << '"'; }
 
 namespace game_test {
 
@@ -68,6 +74,7 @@ public:
             boxes.push_back({kind, caption, text});
         };
         app.sleeper = [this](int ms) { slept += ms; };
+        game::seeder = nullptr;
         app.cancel_terminate();
         form = std::make_unique<TForm1>();
         app.set_main_window(&form->form);

@@ -1,6 +1,7 @@
 // The composed screen: controls and their stacking, colours, the page cursor, the character
 // picture's key colour and clipping, and the places of the message window.
 #include <array>
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -153,24 +154,23 @@ TEST_F(Game, CharacterPictureIsKeyedAndClipped) {
     EXPECT_NE(form->form.pixel(300, 372), fill);  // and at the bottom
 }
 
-// Every start draws one of four spots and a shift of 0 to 19 each way; whatever is drawn, the
-// frame stays inside the window and clear of the command column, with the text and the cursor at
-// fixed places in it.
+// Every start draws one of four spots and a shift of 0 to 19 each way, in that order, from a fresh
+// seed; whatever is drawn, the frame stays inside the window and clear of the command column, with
+// the text and the cursor at fixed places in it. Seeds spread over the whole range stand for the
+// clock.
 TEST_F(Game, MessageWindowPlaces) {
     const std::array<gui::Rect, 4> spots = {{{2, 283, 0, 0}, {10, 150, 0, 0}, {7, 49, 0, 0}, {341, 126, 0, 0}}};
     std::map<int, std::set<std::pair<int, int>>> seen;  // spot → (dx, dy)
-    for (int i = 0; i < 4000; ++i) {
+    constexpr std::uint32_t count = 4000;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t seed = i * (0xFFFFFFFFu / count);
+        game::seeder = [seed] { return seed; };
         form->setmeswin();
+        game::set_random_seed(seed);
+        const int spot = game::random(4), dx = game::random(20), dy = game::random(20);
         const gui::Rect frame = form->window.bounds();
-        ASSERT_EQ(frame.w, 240);
-        ASSERT_EQ(frame.h, 86);
-        int spot = -1;
-        for (int s = 0; s < 4; ++s) {
-            const int dx = frame.x - spots[s].x, dy = frame.y - spots[s].y;
-            if (dx >= 0 && dx <= 19 && dy >= 0 && dy <= 19) spot = s;
-        }
-        ASSERT_GE(spot, 0) << frame.x << "," << frame.y;
-        seen[spot].insert({frame.x - spots[spot].x, frame.y - spots[spot].y});
+        ASSERT_EQ(frame, (gui::Rect{spots[spot].x + dx, spots[spot].y + dy, 240, 86})) << "seed " << seed;
+        seen[spot].insert({dx, dy});
         ASSERT_EQ(form->Meswin.bounds(), (gui::Rect{frame.x + 10, frame.y + 10, 220, 50}));
         ASSERT_EQ(form->Pagecursor.bounds(), (gui::Rect{frame.x + 209, frame.y + 68, 23, 11}));
         ASSERT_LE(frame.x + frame.w, 600);
@@ -196,7 +196,7 @@ TEST_F(Game, FrameAndLastLineStayBesideTheMenu) {
     key("1");
     click();
     click();
-    ASSERT_EQ(form->gamemode, "main");
+    ASSERT_EQ(form->gamemode, Gamemode::main);
     form->form.repaint();
     const gui::Rect frame = form->window.bounds();
     EXPECT_EQ(form->form.pixel(frame.x + 1, frame.y + 1), panel);

@@ -32,7 +32,7 @@ protected:
     }
     // Starts the script named `name` from the main screen, as a command does.
     void begin(const std::string& name) {
-        if (form->gamemode == "title") start();
+        if (form->gamemode == Gamemode::title) start();
         form->storyname = name;
         // As a command would: inside a handler, whose errors go to the error box.
         gui::Application::instance().guard([this] { form->messagestart(); });
@@ -87,7 +87,7 @@ TEST_F(Scripts, LineKindsAndCommands) {
         int clicks;  // advances after the first
         std::string row1;
         int mesline;
-        std::string gamemode;
+        Gamemode gamemode;
         bool cursor;
     };
     const std::vector<Case> cases = {
@@ -96,50 +96,56 @@ TEST_F(Scripts, LineKindsAndCommands) {
          0,
          "「ここ」",
          4,
-         "mes",
+         Gamemode::mes,
          true},
         {"a flag test jumps within the advance",
          {"if_flag2=0/3", "「だめ」", "// x", "「ここ」", "end"},
          0,
          "「ここ」",
          4,
-         "mes",
+         Gamemode::mes,
          true},
         {"a failing test reads the next line",
          {"if_flag2>0/3", "「つぎ」", "「だめ」", "end"},
          0,
          "「つぎ」",
          2,
-         "mes",
+         Gamemode::mes,
          true},
         {"a negative number in a test",
          {"if_flag2<-2/3", "「つぎ」", "「だめ」", "end"},
          0,
          "「つぎ」",
          2,
-         "mes",
+         Gamemode::mes,
          true},
-        {"a commands-only line shows nothing new", {"「いち」", "story=5.", "end"}, 1, "「いち」", 2, "mes", true},
-        {"end after text shows it and ends", {"「さいご」end"}, 0, "「さいご」", 0, "main", false},
-        {"endcl clears and ends", {"「いち」", "endcl「むし」"}, 1, "", 0, "main", false},
+        {"a commands-only line shows nothing new",
+         {"「いち」", "story=5.", "end"},
+         1,
+         "「いち」",
+         2,
+         Gamemode::mes,
+         true},
+        {"end after text shows it and ends", {"「さいご」end"}, 0, "「さいご」", 0, Gamemode::main, false},
+        {"endcl clears and ends", {"「いち」", "endcl「むし」"}, 1, "", 0, Gamemode::main, false},
         {"goto leads the next advance",
          {"「いち」goto4.", "「に」", "end", "「よん」", "end"},
          1,
          "「よん」",
          4,
-         "mes",
+         Gamemode::mes,
          true},
-        {"demo restarts at line 1", {"「いち」", "「に」demoabc.", "end"}, 1, "「に」", 0, "mes", true},
-        {"place words and place", {"showplace「い」place7.clearplace", "end"}, 0, "「い」", 1, "mes", true},
+        {"demo restarts at line 1", {"「いち」", "「に」demoabc.", "end"}, 1, "「に」", 0, Gamemode::mes, true},
+        {"place words and place", {"showplace「い」place7.clearplace", "end"}, 0, "「い」", 1, Gamemode::mes, true},
         {"a value command before slct makes a choice",
          {"「とい」", "place1.slctA/4.B", "end", "end"},
          1,
          "「とい」",
          2,
-         "mes",
+         Gamemode::mes,
          false},
-        {"a picture command before slct does not", {"ch001slctA", "end"}, 0, "slctA", 1, "mes", true},
-        {"past the last line the script ends", {"「いち」"}, 1, "「いち」", 0, "main", false},
+        {"a picture command before slct does not", {"ch001slctA", "end"}, 0, "slctA", 1, Gamemode::mes, true},
+        {"past the last line the script ends", {"「いち」"}, 1, "「いち」", 0, Gamemode::main, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,7 +245,7 @@ TEST_F(Scripts, CallScriptEndsOnItsPictureLine) {
     begin("x");
     click();
     EXPECT_TRUE(chara_shows(1));
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
     EXPECT_EQ(form->story, 1);
     EXPECT_EQ(rows()[0], S("「はじめまして」"));
     EXPECT_FALSE(form->Pagecursor.visible());
@@ -289,7 +295,7 @@ TEST_F(Scripts, ChoiceLines) {
         write("x", {"「とい」", c.line, "end"});
         begin("x");
         click();
-        EXPECT_EQ(form->selectmode, "sentaku");
+        EXPECT_EQ(form->selectmode, Selectmode::sentaku);
         EXPECT_EQ(rows()[0], S("「とい」"));
         EXPECT_FALSE(form->Pagecursor.visible());
         for (int k = 1; k <= 4; ++k) {
@@ -327,7 +333,7 @@ TEST_F(Scripts, ExampleScriptBothPathsAndReentry) {
     EXPECT_TRUE(chara_shows(8));
     EXPECT_EQ(form->flag[2], -1);
     click();
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
 
     form->flag[2] = 0;
     begin("x");
@@ -338,7 +344,7 @@ TEST_F(Scripts, ExampleScriptBothPathsAndReentry) {
     EXPECT_EQ(form->flag[2], 1);
     EXPECT_EQ(form->mesline, 3);
     click();
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
 
     begin("x");
     EXPECT_EQ(rows()[0], S("「またですね」"));
@@ -348,9 +354,9 @@ TEST_F(Scripts, ExampleScriptBothPathsAndReentry) {
 TEST_F(Scripts, AnAdvanceBeforeAnyScriptEndsTheModeAtOnce) {
     start();
     form->mesmodeon();
-    EXPECT_EQ(form->gamemode, "mes");
+    EXPECT_EQ(form->gamemode, Gamemode::mes);
     click();
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
     EXPECT_EQ(form->mesline, 0);
     EXPECT_TRUE(error_texts().empty());
 }
@@ -414,7 +420,7 @@ TEST_F(Scripts, ErrorsAreShownAndTheGameGoesOn) {
         EXPECT_EQ(error_texts()[0], S(message));
         EXPECT_EQ(boxes[0].caption, S("NUGAROLL GIRL"));
         EXPECT_EQ(form->mesbusy, 0);
-        EXPECT_EQ(form->gamemode, "mes");
+        EXPECT_EQ(form->gamemode, Gamemode::mes);
         EXPECT_EQ(form->flag[2], flag2);
         click();
         EXPECT_EQ(rows()[0], S("「ろ」"));
@@ -429,7 +435,7 @@ TEST_F(Scripts, LoadingErrors) {
     begin("nosuch");
     ASSERT_EQ(error_texts().size(), 1u);
     EXPECT_EQ(error_texts()[0], S("nosuch リソースが見つかりません."));
-    EXPECT_EQ(form->gamemode, "mes");
+    EXPECT_EQ(form->gamemode, Gamemode::mes);
     EXPECT_FALSE(form->storyloaded);
 
     std::ofstream("text/big.txt", std::ios::binary) << std::string(LineBuffer::max_text + 1, 'a');

@@ -1,7 +1,8 @@
 // The game shell: the mode machine, the routing of clicks and keys, the command menu and its draws.
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <set>
-#include <thread>
 
 #include "gui/bitmap.h"
 #include "tests/game/harness.h"
@@ -15,10 +16,27 @@ gui::Bitmap resource_picture(const char* type, const char* name) {
     return std::string(type) == "JPEG" ? gui::Bitmap::from_jpeg(data) : gui::Bitmap::from_dib(data);
 }
 
+// The generator's step, seed * 134775813 + 1, undone: 134775813 is odd, so it has an inverse
+// modulo 2^32 (five Newton steps double the correct low bits from 3 to 96).
+constexpr std::uint32_t step_inverse = [] {
+    std::uint32_t x = 134775813u;
+    for (int i = 0; i < 5; ++i) x *= 2u - 134775813u * x;
+    return x;
+}();
+static_assert(step_inverse * 134775813u == 1u);
+
+// The lowest and the highest seed taken by randomize() after which a draw from n gives k: the
+// draw is the high half of the next seed times n.
+std::array<std::uint32_t, 2> seeds_drawing(int k, int n) {
+    const auto lowest_next = static_cast<std::uint32_t>(((std::uint64_t{std::uint32_t(k)} << 32) + n - 1) / n);
+    const auto highest_next = static_cast<std::uint32_t>(((std::uint64_t{std::uint32_t(k + 1)} << 32) + n - 1) / n - 1);
+    return {(lowest_next - 1u) * step_inverse, (highest_next - 1u) * step_inverse};
+}
+
 }  // namespace
 
 TEST_F(Game, StartsOnTheTitleWithNoCommand) {
-    EXPECT_EQ(form->gamemode, "title");
+    EXPECT_EQ(form->gamemode, Gamemode::title);
     EXPECT_EQ(form->mesbusy, 0);
     EXPECT_TRUE(visible_slots().empty());
     EXPECT_FALSE(form->form.resizable());
@@ -31,7 +49,7 @@ TEST_F(Game, StartsOnTheTitleWithNoCommand) {
 
 TEST_F(Game, EnterOnTheTitleShowsTheBackgroundAndOnlyTheCall) {
     enter();
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
     EXPECT_EQ(form->story, 0);
     EXPECT_EQ(visible_slots(), std::vector<int>{1});
     EXPECT_EQ(slot_caption(1), S("　1: よぶ"));
@@ -44,14 +62,15 @@ TEST_F(Game, EnterOnTheTitleShowsTheBackgroundAndOnlyTheCall) {
     EXPECT_EQ(form->form.pixel(300, 410), back.pixel(300, 410));
 
     for (const char* digit : {"2", "3", "4"}) key(digit);
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
     EXPECT_TRUE(form->storyname.empty());
 }
 
 // Each state is reached by real input; each input is then applied to a fresh game in that state.
 TEST_F(Game, ModeMachine) {
     struct Expect {
-        std::string gamemode, selectmode;
+        Gamemode gamemode;
+        Selectmode selectmode;
         int mesline;
         bool ended_program;
     };
@@ -85,39 +104,39 @@ TEST_F(Game, ModeMachine) {
         Expect expect;
     };
     const std::vector<Case> cases = {
-        {"title click", title, window_click, {"main", "", 0, false}},
-        {"title enter", title, enter_key, {"main", "", 0, false}},
-        {"title space", title, space, {"main", "", 0, false}},
-        {"title digit", title, digit("1"), {"title", "", 0, false}},
-        {"main click beside the slots", main_screen, window_click, {"main", "", 0, false}},
-        {"main enter", main_screen, enter_key, {"main", "", 0, false}},
-        {"main space", main_screen, space, {"main", "", 0, false}},
-        {"main digit 1", main_screen, digit("1"), {"mes", "", 1, false}},
-        {"main slot 1 clicked", main_screen, slot_click(1), {"mes", "", 1, false}},
-        {"main digit 2, slot not shown", main_screen, digit("2"), {"main", "", 0, false}},
-        {"main digit 5", main_screen, digit("5"), {"main", "", 0, false}},
-        {"script click", script_running, window_click, {"mes", "", 2, false}},
+        {"title click", title, window_click, {Gamemode::main, Selectmode::none, 0, false}},
+        {"title enter", title, enter_key, {Gamemode::main, Selectmode::none, 0, false}},
+        {"title space", title, space, {Gamemode::main, Selectmode::none, 0, false}},
+        {"title digit", title, digit("1"), {Gamemode::title, Selectmode::none, 0, false}},
+        {"main click beside the slots", main_screen, window_click, {Gamemode::main, Selectmode::none, 0, false}},
+        {"main enter", main_screen, enter_key, {Gamemode::main, Selectmode::none, 0, false}},
+        {"main space", main_screen, space, {Gamemode::main, Selectmode::none, 0, false}},
+        {"main digit 1", main_screen, digit("1"), {Gamemode::mes, Selectmode::none, 1, false}},
+        {"main slot 1 clicked", main_screen, slot_click(1), {Gamemode::mes, Selectmode::none, 1, false}},
+        {"main digit 2, slot not shown", main_screen, digit("2"), {Gamemode::main, Selectmode::none, 0, false}},
+        {"main digit 5", main_screen, digit("5"), {Gamemode::main, Selectmode::none, 0, false}},
+        {"script click", script_running, window_click, {Gamemode::mes, Selectmode::none, 2, false}},
         {"script click on the frame",
          script_running,
          [](Game& g) {
              const auto r = g.form->window.bounds();
              g.click(r.x + 5, r.y + 5);
          },
-         {"mes", "", 2, false}},
-        {"script enter", script_running, enter_key, {"mes", "", 2, false}},
-        {"script space", script_running, space, {"mes", "", 2, false}},
-        {"script digit", script_running, digit("1"), {"mes", "", 1, false}},
-        {"choice click", choice, window_click, {"mes", "sentaku", 3, false}},
-        {"choice enter", choice, enter_key, {"mes", "sentaku", 3, false}},
-        {"choice space", choice, space, {"mes", "sentaku", 3, false}},
-        {"choice digit 1", choice, digit("1"), {"mes", "", 4, false}},
-        {"choice digit 2", choice, digit("2"), {"mes", "", 5, false}},
-        {"choice slot 2 clicked", choice, slot_click(2), {"mes", "", 5, false}},
-        {"choice digit 3, slot not shown", choice, digit("3"), {"mes", "sentaku", 3, false}},
-        {"end click", ending, window_click, {"end", "", 0, true}},
-        {"end enter", ending, enter_key, {"end", "", 0, true}},
-        {"end space", ending, space, {"end", "", 0, true}},
-        {"end digit", ending, digit("1"), {"end", "", 0, false}},
+         {Gamemode::mes, Selectmode::none, 2, false}},
+        {"script enter", script_running, enter_key, {Gamemode::mes, Selectmode::none, 2, false}},
+        {"script space", script_running, space, {Gamemode::mes, Selectmode::none, 2, false}},
+        {"script digit", script_running, digit("1"), {Gamemode::mes, Selectmode::none, 1, false}},
+        {"choice click", choice, window_click, {Gamemode::mes, Selectmode::sentaku, 3, false}},
+        {"choice enter", choice, enter_key, {Gamemode::mes, Selectmode::sentaku, 3, false}},
+        {"choice space", choice, space, {Gamemode::mes, Selectmode::sentaku, 3, false}},
+        {"choice digit 1", choice, digit("1"), {Gamemode::mes, Selectmode::none, 4, false}},
+        {"choice digit 2", choice, digit("2"), {Gamemode::mes, Selectmode::none, 5, false}},
+        {"choice slot 2 clicked", choice, slot_click(2), {Gamemode::mes, Selectmode::none, 5, false}},
+        {"choice digit 3, slot not shown", choice, digit("3"), {Gamemode::mes, Selectmode::sentaku, 3, false}},
+        {"end click", ending, window_click, {Gamemode::end, Selectmode::none, 0, true}},
+        {"end enter", ending, enter_key, {Gamemode::end, Selectmode::none, 0, true}},
+        {"end space", ending, space, {Gamemode::end, Selectmode::none, 0, true}},
+        {"end digit", ending, digit("1"), {Gamemode::end, Selectmode::none, 0, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +166,7 @@ TEST_F(Game, StageOneMenuMapsToItsActions) {
     key("1");
     click();
     EXPECT_EQ(form->story, 1);
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
     EXPECT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
     const char* words[] = {"はなす", "よぶ", "さわる", "さよなら"};
     const int actions[] = {2, 3, 4, 9};
@@ -161,41 +180,49 @@ TEST_F(Game, StageOneMenuMapsToItsActions) {
     EXPECT_FALSE(form->Pagecursor.visible());
 }
 
-// Every action draws among its own candidates only, and each candidate comes up.
+// Every action draws among its own candidates only, and each candidate comes up: the seeds at
+// both ends of each candidate's share of the draw give that candidate.
 TEST_F(Game, ActionsDrawTheirScripts) {
     for (const char* stem : {"call", "talk", "name", "touch", "sayonara"})
         scripts(stem, stem == std::string("talk") ? 10 : 5, {"end"});
     script("sugusayonara", {"end"});
 
-    auto names = [this](int action, int times) {
-        std::multiset<std::string> seen;
-        for (int i = 0; i < times; ++i) {
-            form->maincommandclick(action);
-            seen.insert(form->storyname);
-            // Every action reseeds from the clock; a player's clicks come at uneven times, and
-            // draws made back to back in a tight loop would not.
-            std::this_thread::sleep_for(std::chrono::microseconds(20 + (i * 37) % 90));
+    // The names drawn for k = 0 .. n - 1, each at the lowest and at the highest seed that draws k.
+    auto draws = [this](int action, int n) {
+        std::vector<std::string> seen;
+        for (int k = 0; k < n; ++k) {
+            for (const std::uint32_t seed : seeds_drawing(k, n)) {
+                game::seeder = [seed] { return seed; };
+                form->maincommandclick(action);
+                seen.push_back(form->storyname);
+            }
         }
         return seen;
     };
-    auto distinct = [](const std::multiset<std::string>& m) { return std::set<std::string>(m.begin(), m.end()); };
+    auto each_twice = [](const std::string& stem, int n) {
+        std::vector<std::string> names;
+        for (int k = 1; k <= n; ++k) names.insert(names.end(), 2, stem + std::to_string(k));
+        return names;
+    };
 
-    EXPECT_EQ(distinct(names(1, 200)), (std::set<std::string>{"call1", "call2", "call3"}));
+    EXPECT_EQ(draws(1, 3), each_twice("call", 3));
     EXPECT_EQ(form->flag[1], 0);
-    EXPECT_EQ(distinct(names(9, 20)), std::set<std::string>{"sugusayonara"});
+    EXPECT_EQ(draws(9, 3), std::vector<std::string>(6, "sugusayonara"));
 
     // Ten touches never give touch5; the count includes the touch being handled.
-    for (const auto& name : distinct(names(4, 10)))
-        EXPECT_TRUE(name == "touch1" || name == "touch2" || name == "touch3" || name == "touch4") << name;
+    EXPECT_EQ(draws(4, 4), each_twice("touch", 4));
+    game::seeder = [] { return seeds_drawing(0, 1)[1]; };  // the highest seed of all
+    for (int i = 0; i < 2; ++i) {
+        form->maincommandclick(4);
+        EXPECT_EQ(form->storyname, "touch4");
+    }
     EXPECT_EQ(form->flag[3], 10);
     EXPECT_EQ(form->flag[1], 1);
-    EXPECT_EQ(distinct(names(4, 200)), (std::set<std::string>{"touch1", "touch2", "touch3", "touch4", "touch5"}));
+    EXPECT_EQ(draws(4, 5), each_twice("touch", 5));
 
-    std::set<std::string> talks;
-    for (int n = 1; n <= 10; ++n) talks.insert("talk" + std::to_string(n));
-    EXPECT_EQ(distinct(names(2, 600)), talks);
-    EXPECT_EQ(distinct(names(3, 300)), (std::set<std::string>{"name1", "name2", "name3", "name4", "name5"}));
-    EXPECT_EQ(distinct(names(9, 200)), (std::set<std::string>{"sayonara1", "sayonara2", "sayonara3"}));
+    EXPECT_EQ(draws(2, 10), each_twice("talk", 10));
+    EXPECT_EQ(draws(3, 5), each_twice("name", 5));
+    EXPECT_EQ(draws(9, 3), each_twice("sayonara", 3));
 }
 
 TEST_F(Game, GoodbyeAfterOnlyTheCallIsTheEarlyOne) {
@@ -211,7 +238,7 @@ TEST_F(Game, GoodbyeAfterOnlyTheCallIsTheEarlyOne) {
     click();
     key("2");  // only joking: she stays
     click();
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
     EXPECT_EQ(form->story, 1);
     EXPECT_EQ(form->flag[1], 0);
     EXPECT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
@@ -223,17 +250,34 @@ TEST_F(Game, GoodbyeAfterOnlyTheCallIsTheEarlyOne) {
     EXPECT_EQ(form->storyname.substr(0, 8), "sayonara");
 }
 
+#ifndef NDEBUG
+// Debug builds check the state after every input the window hands to the game: a handler that
+// leaves it where the game may not rest stops the program at once, naming the fault.
+TEST_F(Game, DebugBuildsCheckTheStateAfterEveryInput) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    start();
+    EXPECT_DEATH(
+        {
+            form->comtext[1].clear();
+            key("2");
+        },
+        "slot 1 enabled with text ''");
+    form->mesbusy = 1;
+    EXPECT_DEATH(key("3"), "busy mark left set");
+}
+#endif
+
 TEST_F(Game, AStageWithoutAMenuLeavesNoCommand) {
     scripts("call", 3, {"「ふしぎ」story=2.", "end"});
     start();
     key("1");
     click();
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
     EXPECT_TRUE(visible_slots().empty());
     for (const char* k : {"1", "2", "3", "4", " "}) key(k);
     click(500, 260);
     enter();
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
     EXPECT_TRUE(visible_slots().empty());
     EXPECT_EQ(form->story, 2);
 }
@@ -243,7 +287,7 @@ TEST_F(Game, TheEndingCoversEverythingAndTheNextClickSaysFarewell) {
     start();
     key("1");
     click();
-    EXPECT_EQ(form->gamemode, "end");
+    EXPECT_EQ(form->gamemode, Gamemode::end);
     const auto& order = form->form.controls();
     EXPECT_EQ(order[order.size() - 1], &form->Clicklabel);
     EXPECT_EQ(order[order.size() - 2], &form->Backimg);
@@ -308,16 +352,16 @@ TEST_F(Game, KeysWithCtrlOrAltTypeNothing) {
         for (const Case& k : keys) {
             SCOPED_TRACE(std::string(k.name) + " with modifiers " + std::to_string(mod));
             push_key(k.sym, mod, k.text);
-            EXPECT_EQ(form->gamemode, "title");
+            EXPECT_EQ(form->gamemode, Gamemode::title);
         }
     }
     scripts("call", 3, {"「いち」", "end"});
     push_key(SDLK_RETURN, KMOD_NONE, nullptr);
-    ASSERT_EQ(form->gamemode, "main");
+    ASSERT_EQ(form->gamemode, Gamemode::main);
     push_key(SDLK_1, KMOD_LALT, "1");
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
     push_key(SDLK_1, KMOD_NUM, "1");  // Num Lock is no shortcut
-    EXPECT_EQ(form->gamemode, "mes");
+    EXPECT_EQ(form->gamemode, Gamemode::mes);
 }
 
 // Input that comes in while a line is revealed is dropped, not kept for later.
@@ -348,7 +392,7 @@ TEST_F(Game, CommandsDuringTheLastRevealAreDropped) {
     push_text("1");
     push_click(500, 261);
     flush();
-    EXPECT_EQ(form->gamemode, "main");
+    EXPECT_EQ(form->gamemode, Gamemode::main);
     EXPECT_EQ(form->storyname.substr(0, 4), "call");
     EXPECT_EQ(rows()[0], S("「おしまいの行ですよ」"));
     EXPECT_EQ(form->mesbusy, 0);

@@ -140,25 +140,11 @@ protected:
         return out.str();
     }
 
-    // The mode machine: one of the five states, the busy mark released, and each command slot
-    // enabled exactly when its text is set and it is shown.
+    // The mode machine: a state the game may rest in between inputs.
     ::testing::AssertionResult sound() const {
-        const std::string& g = form->gamemode;
-        const std::string& s = form->selectmode;
-        const bool known = (g == "title" && s.empty()) || (g == "main" && s.empty()) || (g == "mes" && s.empty()) ||
-                           (g == "mes" && s == "sentaku") || (g == "end" && s.empty());
-        if (!known) return ::testing::AssertionFailure() << "state " << g << "/" << s;
-        if (form->mesbusy != 0) return ::testing::AssertionFailure() << "busy while idle";
-        for (int k = 1; k <= 4; ++k) {
-            const gui::Label& slot = form->com(k);
-            if (slot.enabled() != (!form->comtext[k].empty() && slot.visible()))
-                return ::testing::AssertionFailure() << "slot " << k << " enabled " << slot.enabled() << " with text '"
-                                                     << gui::to_utf8(form->comtext[k]) << "'";
-            // Commands are live only on the main screen and while choices are on offer.
-            if (slot.enabled() && g != "main" && s != "sentaku")
-                return ::testing::AssertionFailure() << "slot " << k << " enabled in " << g << "/" << s;
-        }
-        return ::testing::AssertionSuccess();
+        const std::string fault = form->idle_fault();
+        if (fault.empty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << fault;
     }
 
     // The game draws a script of a group by the clock; every script of a group is the same here,
@@ -196,7 +182,7 @@ TEST_F(Soak, RandomInputKeepsTheModeMachineSound) {
     int stuck_checks = 0;  // checks in a row that found the game unable to go on
     int games = 0, endings = 0, closes = 0, errors = 0;
     std::map<std::string, int> seen;  // checks made in each state
-    std::string previous_mode;
+    Gamemode previous_mode = Gamemode::title;
     int circles = 0;
     const std::string circle = S("行目から先の条件ジャンプが終わりません");
     std::size_t warm_rss = 0;
@@ -264,18 +250,18 @@ TEST_F(Soak, RandomInputKeepsTheModeMachineSound) {
         }
         boxes.clear();
         ASSERT_TRUE(sound()) << context(input, overrides);
-        ++seen[form->gamemode + "/" + form->selectmode];
-        starts += previous_mode != "mes" && form->gamemode == "mes";
+        ++seen[std::string(mode_name(form->gamemode)) + "/" + mode_name(form->selectmode)];
+        starts += previous_mode != Gamemode::mes && form->gamemode == Gamemode::mes;
         previous_mode = form->gamemode;
 
         // A game that cannot go on (a stage without a menu, a script read past its end) is left
         // for a fresh one; so is every game after a while, to see many starts.
         const bool stuck =
-            (form->gamemode == "main" && !form->Com1.enabled()) ||
-            (form->gamemode == "mes" && form->mesline > static_cast<std::int32_t>(form->Memo1.count()) + 3);
+            (form->gamemode == Gamemode::main && !form->Com1.enabled()) ||
+            (form->gamemode == Gamemode::mes && form->mesline > static_cast<std::int32_t>(form->Memo1.count()) + 3);
         stuck_checks = stuck ? stuck_checks + 1 : 0;
-        if (--lifetime <= 0 || stuck_checks > 20 || (form->gamemode == "end" && pick(0, 3) == 0)) {
-            if (form->gamemode == "end") {
+        if (--lifetime <= 0 || stuck_checks > 20 || (form->gamemode == Gamemode::end && pick(0, 3) == 0)) {
+            if (form->gamemode == Gamemode::end) {
                 push_enter();
                 flush();
                 ASSERT_TRUE(app.terminated()) << "the ending did not close; " << context(input, overrides);

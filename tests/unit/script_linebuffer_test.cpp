@@ -1,7 +1,7 @@
 // The line buffer: line breaks, NUL, long lines, the size limit.
 #include <gtest/gtest.h>
 
-#include "gui/error.h"
+#include "script/error.h"
 #include "script/linebuffer.h"
 
 TEST(LineBuffer, SplitsAtEveryKindOfLineBreak) {
@@ -35,7 +35,7 @@ TEST(LineBuffer, LongLinesAndTheLimit) {
     EXPECT_EQ(buffer.line(0), std::string(LineBuffer::max_line, 'a'));
     EXPECT_EQ(buffer.line(1), "b");
 
-    EXPECT_THROW(buffer.load(std::string(LineBuffer::max_text + 1, 'x')), gui::Error);
+    EXPECT_THROW(buffer.load(std::string(LineBuffer::max_text + 1, 'x')), script::Error);
     EXPECT_EQ(buffer.line(1), "b");  // the old content stays
     // The limit counts the text before its first NUL.
     buffer.load(std::string(10, 'x') + '\0' + std::string(LineBuffer::max_text, 'y'));

@@ -1,0 +1,14 @@
+// The script language's messages.
+#include "script/error.h"
+
+namespace script {
+
+std::string format(std::string_view sjis_template, std::string_view arg) {
+    // "%" is below every trail byte, so a byte search cannot match inside a double-byte character.
+    std::string out(sjis_template);
+    const std::size_t at = out.find("%s");
+    if (at != std::string::npos) out.replace(at, 2, arg);
+    return out;
+}
+
+}  // namespace script

@@ -1,0 +1,67 @@
+// The line reader: what one advance of a script does, decided from the script and the state its
+// tests read, before any of it is shown. The form applies the actions in order and reveals the
+// rows; nothing here touches the screen or a file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "script/linebuffer.h"
+#include "script/parse.h"
+
+namespace script {
+
+// The state an advance starts from.
+struct Position {
+    bool loaded = false;       // whether the line buffer has ever held a script
+    std::int32_t mesline = 0;  // the last line read, from 1; 0 before line 1
+    std::int32_t story = 0;
+    Flags flag{};
+};
+
+// One thing an advance does. "bg", "showplace" and "clearplace" do nothing, and have none.
+struct Action {
+    enum class Kind {
+        read,     // line `number` read into mesline; the pictures it names are read from their files
+        jump,     // mesline = `number` (a test or goto): the next line read is the one after it
+        picture,  // the character shows the picture named `text` ("ch" and its three-byte code)
+        hide,     // the character is hidden ("ch000")
+        place,    // place = `number`
+        story,    // story = `number`
+        flag,     // flag[`number`] = `value`
+        choice,   // slot `number` offers `text`, leading to line `value` (comtext, comid)
+        offer,    // the choices set before are on offer ("sentaku")
+        demo,     // storyname = `text`, the message emptied, mesline 0
+        endcl,    // the message emptied and the script ended
+        end,      // the script ended; its text is still shown
+        fail,     // the advance stops here with the error message `text` (Shift-JIS)
+    };
+    Kind kind;
+    std::int32_t number = 0;
+    std::int32_t value = 0;
+    std::string text{};
+    bool operator==(const Action&) const = default;
+};
+
+struct Advance {
+    static constexpr std::size_t rows = 8;
+    // In order. Changes of mesline, place, story and flags with nothing else between them are
+    // kept as their net effect: what tests read on the way cannot be seen until something else
+    // happens, and a test that counts a flag up to 80,000 would otherwise leave 240,000 actions.
+    std::vector<Action> actions;
+    // The text to reveal, cut at "kg0": once a row holds the opening bracket, every later row is
+    // indented. Empty after a fail.
+    std::array<std::string, rows> text;
+};
+
+// The line at `mesline` as an advance reads it: before any script was loaded, and past the last
+// line, an end marker.
+std::string line_at(const LineBuffer& script, bool loaded, std::int32_t mesline);
+
+// One advance from `start`: reads the next line, and further lines after comments and tests,
+// then takes the commands of the line that shows.
+Advance read_advance(const LineBuffer& script, const Position& start);
+
+}  // namespace script
