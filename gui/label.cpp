@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -90,6 +91,33 @@ SurfacePtr render_line(const Font& font, Color color, const std::string& line) {
     SDL_Rect mark{x, y, std::max(end - x, 1), 1};
     SDL_FillRect(surface.get(), &mark, SDL_MapRGBA(surface->format, color.r, color.g, color.b, 255));
     return surface;
+}
+
+// The coverage of one glyph as SDL_ttf draws a text of that one character, kept for the glyphs
+// met lately: shaping and rendering a character costs more than the rest of a reveal step.
+struct Coverage {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> alpha;
+};
+
+const Coverage& coverage(TTF_Font* font, std::uint32_t c) {
+    static std::map<std::pair<TTF_Font*, std::uint32_t>, Coverage> kept;
+    constexpr std::size_t most = 1024;
+    const auto key = std::make_pair(font, c);
+    if (auto it = kept.find(key); it != kept.end()) return it->second;
+    if (kept.size() >= most) kept.clear();
+    Coverage& one = kept[key];
+    SurfacePtr drawn(TTF_RenderGlyph32_Blended(font, c, SDL_Color{255, 255, 255, 255}));
+    if (!drawn) return one;
+    one.w = drawn->w;
+    one.h = drawn->h;
+    one.alpha.resize(static_cast<std::size_t>(one.w) * one.h);
+    for (int y = 0; y < one.h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(drawn->pixels) +
+                                                                 std::ptrdiff_t{y} * drawn->pitch);
+        for (int x = 0; x < one.w; ++x) one.alpha[static_cast<std::size_t>(y) * one.w + x] = row[x] >> 24;
+    }
+    return one;
 }
 
 // A line drawn glyph by glyph, to the same pixels as SDL_ttf draws the whole line: each glyph
@@ -215,16 +243,14 @@ private:
     // the glyph when it rises above the face's ascent.
     Rect draw(const Glyph& glyph) {
         if (m_pixels.empty()) reset_pixels();
-        SurfacePtr one(TTF_RenderGlyph32_Blended(m_font, glyph.c, SDL_Color{m_color.r, m_color.g, m_color.b, 255}));
-        if (!one) return {};
+        const Coverage& one = coverage(m_font, glyph.c);
         const int dx = -m_minx + glyph.x - std::max(0, -glyph.box.minx);
         const int dy = -m_miny - std::max(0, glyph.box.maxy - m_ascent);
-        const Rect area = Rect{dx, dy, one->w, one->h}.intersect({0, 0, m_clip_width, height()});
+        const Rect area = Rect{dx, dy, one.w, one.h}.intersect({0, 0, m_clip_width, height()});
         for (int y = area.y; y < area.y + area.h; ++y) {
-            const auto* src = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(one->pixels) +
-                                                                     std::ptrdiff_t{y - dy} * one->pitch);
+            const std::uint8_t* src = one.alpha.data() + static_cast<std::size_t>(y - dy) * one.w;
             std::uint32_t* dst = m_pixels.data() + static_cast<std::size_t>(y) * m_clip_width;
-            for (int x = area.x; x < area.x + area.w; ++x) dst[x] |= src[x - dx] & 0xFF000000u;
+            for (int x = area.x; x < area.x + area.w; ++x) dst[x] |= std::uint32_t{src[x - dx]} << 24;
         }
         return area;
     }
