@@ -168,10 +168,15 @@ void TForm1::clickmes() {
                         throw gui::Error(gui::format_message(gui::sjis("画像の名前 \"%s\" は使えません"), name));
                     }
                     const std::string path = "files/" + bytes::with_slashes(name) + ".bmp";
-                    auto found = decoded.find(path);
-                    if (found == decoded.end()) found = decoded.emplace(path, gui::Bitmap::load_file(path)).first;
-                    Chara.show();
-                    Chara.set_picture(found->second);
+                    // The picture shown already is not read again while its file is unchanged.
+                    if (auto found = decoded.find(path); found != decoded.end()) {
+                        Chara.show();
+                        Chara.set_picture(found->second);
+                    } else {
+                        Chara.load_file(path);
+                        Chara.show();
+                        decoded.emplace(path, Chara.picture());
+                    }
                 }
                 bytes::remove(line, q, 5);
             } else {
