@@ -116,12 +116,12 @@ TEST_F(GuiLabel, TextGrowingByTwoBytesIsDrawnAsTheWholeLinesAtEveryStep) {
         {gui::sjis("「わあっ、ほんとに？"), gui::sjis("  ヌガロールはね、"), gui::sjis("  いちばん好きなの！」"), "  ",
          "  ", "  ", "  ", "  "},
         // Rows far past the right edge, in double-byte and single-byte letters.
-        {gui::sjis(std::string(80, 'x').replace(0, 80, "") + "あいうえおかきくけこさしすせそたちつてとなにぬねの"
-                                                             "はひふへほまみむめもやゆよらりるれろわをん"),
+        {gui::sjis("あいうえおかきくけこさしすせそたちつてとなにぬねの"
+                   "はひふへほまみむめもやゆよらりるれろわをん"),
          "WAVAWAVAWAVA To Ty Yo jjj fi fl AVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAV"},
         // A single byte before a double-byte character splits it across two steps; glyphs that
-        // reach left of the pen, above the ascent or below the descent; half-width katakana; bytes
-        // that are no character at all.
+        // reach left of the pen or below the descent; half-width katakana; bytes that are no
+        // character at all, one of them a lead byte whose trail starts a character.
         {"j" + gui::sjis("「漢字」gyÅ") + "\xB1\xB2\xB3" + "(j)" + gui::sjis("ｊ") + "A\x80" + "\xFD" + "Z\x81",
          "\x85\x81\x40\x85\x85" + gui::sjis("あ")},
     };
@@ -136,7 +136,8 @@ TEST_F(GuiLabel, TextGrowingByTwoBytesIsDrawnAsTheWholeLinesAtEveryStep) {
                 mes.set_caption(join(shown));
                 ++steps;
                 window.update();
-                ASSERT_EQ(difference(frame(), reference(shown), width), "") << "row " << i + 1 << ", step " << steps << ": " << ::testing::PrintToString(shown[i]);
+                ASSERT_EQ(difference(frame(), reference(shown), width), "")
+                    << "row " << i + 1 << ", step " << steps << ": " << ::testing::PrintToString(shown[i]);
             }
         }
     }
