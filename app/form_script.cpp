@@ -115,10 +115,15 @@ void TForm1::show_picture(const std::string& name, std::map<std::string, gui::Bi
     // The name is five bytes of the script: "files/" + name + ".bmp" cannot leave files/, so a
     // code may name a folder, with "\\" read as "/" as the scripts were written to.
     const std::string path = data_path("files/" + bytes::with_slashes(name) + ".bmp");
-    auto found = decoded.find(path);
-    if (found == decoded.end()) found = decoded.emplace(path, gui::Bitmap::load_file(path)).first;
-    Chara.show();
-    Chara.set_picture(found->second);
+    // The picture shown already is not read again while its file is unchanged.
+    if (auto found = decoded.find(path); found != decoded.end()) {
+        Chara.show();
+        Chara.set_picture(found->second);
+    } else {
+        Chara.load_file(path);
+        Chara.show();
+        decoded.emplace(path, Chara.picture());
+    }
 }
 
 // The reveal: two bytes a step, the whole eight-row text set each time, pending events handled,

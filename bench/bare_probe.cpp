@@ -3,15 +3,63 @@
 // frame with a line of text, presented.
 //   bare_probe frame FONTFILE  - say "presented" after the frame and end.
 //   bare_probe memory FONTFILE - print the peak resident memory after the frame.
+//   bare_probe reveal FONTFILE STEPS - the floor of a reveal step: pending events handled, one
+//                      small rectangle filled and presented, a 6 ms pause; prints the CPU time
+//                      of the steps in nanoseconds (every thread, from schedstat).
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <dirent.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
+
+namespace {
+
+long long cpu_ns() {
+    long long total = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] == '.') continue;
+            char path[300];
+            std::snprintf(path, sizeof path, "/proc/self/task/%s/schedstat", entry->d_name);
+            if (FILE* f = std::fopen(path, "r")) {
+                long long ns = 0;
+                if (std::fscanf(f, "%lld", &ns) == 1) total += ns;
+                std::fclose(f);
+            }
+        }
+        closedir(tasks);
+    }
+    return total;
+}
+
+// The same pace as the game's: each pause ends 6 ms after the end of the one before.
+void reveal(SDL_Window* window, SDL_Surface* screen, int steps) {
+    using Clock = std::chrono::steady_clock;
+    const long long start = cpu_ns();
+    Clock::time_point pause_end = Clock::now();
+    for (int i = 0; i < steps; ++i) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        SDL_Rect r{10 + (i % 16) * 13, 10, 13, 13};
+        SDL_FillRect(screen, &r, SDL_MapRGB(screen->format, 255, i & 0xFF, 255));
+        SDL_UpdateWindowSurfaceRects(window, &r, 1);
+        pause_end = std::max(pause_end + std::chrono::milliseconds(6), Clock::now() - std::chrono::milliseconds(6));
+        std::this_thread::sleep_until(pause_end);
+    }
+    std::printf("cpu_ns %lld steps %d\n", cpu_ns() - start, steps);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || (std::strcmp(argv[1], "frame") != 0 && std::strcmp(argv[1], "memory") != 0)) {
-        std::fprintf(stderr, "usage: bare_probe frame|memory FONTFILE\n");
+    const bool reveal_mode = argc == 4 && std::strcmp(argv[1], "reveal") == 0;
+    if (argc < 3 || (std::strcmp(argv[1], "frame") != 0 && std::strcmp(argv[1], "memory") != 0 && !reveal_mode)) {
+        std::fprintf(stderr, "usage: bare_probe frame|memory FONTFILE, bare_probe reveal FONTFILE STEPS\n");
         return 2;
     }
     // The game's own choice: the window surface without an OpenGL context behind it.
@@ -34,6 +82,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "frame") == 0) {
         std::printf("presented\n");
         std::fflush(stdout);
+        return 0;
+    }
+    if (reveal_mode) {
+        reveal(window, screen, std::atoi(argv[3]));
         return 0;
     }
     char line[256];

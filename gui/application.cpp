@@ -119,8 +119,13 @@ void Application::run() {
 }
 
 void Application::processmessages() {
+    // The system's queue is read once; what is pending is then taken without asking it again.
+    // SDL_PollEvent reads it at every call, a round of reads on the X connection each time, and
+    // a reveal comes here after every step.
+    SDL_PumpEvents();
     SDL_Event event;
-    while (!m_terminated && SDL_PollEvent(&event)) dispatch(event);
+    while (!m_terminated && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        dispatch(event);
     if (m_main && m_main->shown() && m_main->dirty()) guard([this] { m_main->update(); });
 }
 

@@ -5,6 +5,10 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -89,16 +93,196 @@ SurfacePtr render_line(const Font& font, Color color, const std::string& line) {
     return surface;
 }
 
+// The coverage of one glyph as SDL_ttf draws a text of that one character, kept for the glyphs
+// met lately: shaping and rendering a character costs more than the rest of a reveal step.
+struct Coverage {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> alpha;
+};
+
+const Coverage& coverage(TTF_Font* font, std::uint32_t c) {
+    static std::map<std::pair<TTF_Font*, std::uint32_t>, Coverage> kept;
+    constexpr std::size_t most = 1024;
+    const auto key = std::make_pair(font, c);
+    if (auto it = kept.find(key); it != kept.end()) return it->second;
+    if (kept.size() >= most) kept.clear();
+    Coverage& one = kept[key];
+    SurfacePtr drawn(TTF_RenderGlyph32_Blended(font, c, SDL_Color{255, 255, 255, 255}));
+    if (!drawn) return one;
+    one.w = drawn->w;
+    one.h = drawn->h;
+    one.alpha.resize(static_cast<std::size_t>(one.w) * one.h);
+    for (int y = 0; y < one.h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(drawn->pixels) +
+                                                                 std::ptrdiff_t{y} * drawn->pitch);
+        for (int x = 0; x < one.w; ++x) one.alpha[static_cast<std::size_t>(y) * one.w + x] = row[x] >> 24;
+    }
+    return one;
+}
+
+// A line drawn glyph by glyph, to the same pixels as SDL_ttf draws the whole line: each glyph
+// at the pen position that the advances (and the face's kerning) give it, its coverage put into
+// the alpha of a surface of the text colour by "or", as SDL_ttf composes glyphs. Text added at
+// the end costs the new glyphs only, and glyphs past the right edge are measured, never drawn,
+// so a step of the reveal costs the same on a row of any length. Only the part the label shows
+// is held: the surface is no wider than the label.
+class GrowingLine {
+public:
+    GrowingLine(const Font& font, Color color, int clip_width)
+        : m_font(font.ttf()), m_color(color), m_clip_width(std::max(clip_width, 1)), m_ascent(TTF_FontAscent(m_font)),
+          m_maxy(TTF_FontHeight(m_font)) {}
+
+    int clip_width() const { return m_clip_width; }
+    SDL_Surface* surface() const { return m_surface.get(); }
+
+    // Takes the line's bytes, which begin with the bytes taken before, and draws what they add.
+    // Returns the part of the surface (in its own coordinates) whose pixels changed.
+    Rect extend(const std::string& sjis_text) {
+        const std::string added = settle(sjis_text);
+        Rect changed;
+        bool moved = false;
+        for (std::size_t i = 0; i < added.size();) {
+            const std::uint32_t c = next_code_point(added, i);
+            GlyphBox g;
+            if (TTF_GlyphMetrics32(m_font, c, &g.minx, &g.maxx, &g.miny, &g.maxy, &g.advance) != 0) continue;
+            int x = m_pen;
+            if (m_previous && TTF_GetFontKerning(m_font)) x += TTF_GetFontKerningSizeGlyphs32(m_font, m_previous, c);
+            m_previous = c;
+            m_pen = x + g.advance;
+            const int old_minx = m_minx, old_miny = m_miny, old_maxy = m_maxy;
+            m_minx = std::min(m_minx, x + g.minx);
+            m_maxx = std::max(m_maxx, x + g.maxx);
+            m_miny = std::min(m_miny, m_ascent - g.maxy);
+            m_maxy = std::max(m_maxy, m_ascent - g.miny);
+            moved |= m_minx != old_minx || m_miny != old_miny || m_maxy != old_maxy;
+            // A glyph that starts past the right edge is never seen; it only counts for the size.
+            if (-m_minx + x + g.minx >= m_clip_width) continue;
+            m_drawn.push_back({c, x, g});
+            if (!moved) changed = changed.unite(draw(m_drawn.back()));
+        }
+        if (moved) {
+            // The whole text moved within its surface (a glyph reached left of the start, or above
+            // or below every other): everything seen is drawn again.
+            reset_pixels();
+            for (const Glyph& glyph : m_drawn) draw(glyph);
+            changed = {0, 0, m_clip_width, height()};
+        }
+        resize_view();
+        return changed;
+    }
+
+private:
+    struct GlyphBox {
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    };
+    struct Glyph {
+        std::uint32_t c;
+        int x;  // pen position
+        GlyphBox box;
+    };
+
+    int height() const { return m_maxy - m_miny; }
+    int width() const { return std::max(m_maxx, m_pen) - m_minx; }
+
+    // The text not converted yet, in UTF-8, up to the last whole character; a lead byte at the
+    // end waits for its trail byte. Characters are stepped over as the converter steps over the
+    // whole line: a lead byte whose pair is no character stands alone, for U+FFFD.
+    std::string settle(const std::string& text) {
+        const std::string_view bytes(text);
+        std::string utf8;
+        std::size_t run = m_settled;  // the start of bytes that convert as they are
+        std::size_t i = m_settled;
+        while (i < bytes.size()) {
+            if (!is_lead_byte(static_cast<unsigned char>(bytes[i]))) {
+                ++i;
+            } else if (i + 1 == bytes.size()) {
+                break;
+            } else if (to_utf8(bytes.substr(i, 2)).starts_with("\xEF\xBF\xBD")) {
+                // Converted with what follows, such a byte could pair with the next one.
+                utf8 += to_utf8(bytes.substr(run, i - run)) + "\xEF\xBF\xBD";
+                run = ++i;
+            } else {
+                i += 2;
+            }
+        }
+        m_settled = i;
+        return utf8 + to_utf8(bytes.substr(run, i - run));
+    }
+
+    static std::uint32_t next_code_point(const std::string& utf8, std::size_t& i) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const int size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        std::uint32_t c = size == 1 ? lead : lead & (0x3F >> (size - 1));
+        for (int k = 1; k < size && i + k < utf8.size(); ++k)
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += static_cast<std::size_t>(size);
+        return c;
+    }
+
+    void reset_pixels() {
+        m_surface.reset();
+        m_pixels.assign(static_cast<std::size_t>(m_clip_width) * height(), rgb());
+    }
+
+    std::uint32_t rgb() const { return std::uint32_t{m_color.r} << 16 | std::uint32_t{m_color.g} << 8 | m_color.b; }
+
+    // The surface shows the part of the buffer that the whole line's surface would have.
+    void resize_view() {
+        if (m_pixels.empty()) reset_pixels();
+        const int w = std::min(width(), m_clip_width), h = height();
+        if (m_surface && m_surface->w == w && m_surface->h == h) return;
+        m_surface.reset();
+        if (w <= 0) return;
+        m_surface.reset(
+            SDL_CreateRGBSurfaceWithFormatFrom(m_pixels.data(), w, h, 32, m_clip_width * 4, SDL_PIXELFORMAT_ARGB8888));
+    }
+
+    // Puts one glyph's coverage into the alpha of the buffer, where SDL_ttf puts it in the whole
+    // line's surface. The glyph is drawn as SDL_ttf draws a text of that one character, whose
+    // surface starts at the glyph's left edge when that lies left of the pen, and at the top of
+    // the glyph when it rises above the face's ascent.
+    Rect draw(const Glyph& glyph) {
+        if (m_pixels.empty()) reset_pixels();
+        const Coverage& one = coverage(m_font, glyph.c);
+        const int dx = -m_minx + glyph.x - std::max(0, -glyph.box.minx);
+        const int dy = -m_miny - std::max(0, glyph.box.maxy - m_ascent);
+        const Rect area = Rect{dx, dy, one.w, one.h}.intersect({0, 0, m_clip_width, height()});
+        for (int y = area.y; y < area.y + area.h; ++y) {
+            const std::uint8_t* src = one.alpha.data() + static_cast<std::size_t>(y - dy) * one.w;
+            std::uint32_t* dst = m_pixels.data() + static_cast<std::size_t>(y) * m_clip_width;
+            for (int x = area.x; x < area.x + area.w; ++x) dst[x] |= std::uint32_t{src[x - dx]} << 24;
+        }
+        return area;
+    }
+
+    TTF_Font* m_font;
+    Color m_color;
+    int m_clip_width;
+    int m_ascent;
+    std::size_t m_settled = 0;  // bytes of the line converted and laid out
+    std::uint32_t m_previous = 0;
+    int m_pen = 0;
+    // The extent of the whole line as SDL_ttf measures it: the pen's start is -m_minx from the
+    // surface's left edge, the ascent line -m_miny from its top.
+    int m_minx = 0, m_maxx = 0, m_miny = 0, m_maxy;
+    std::vector<Glyph> m_drawn;  // the glyphs that start inside the label
+    std::vector<std::uint32_t> m_pixels;
+    SurfacePtr m_surface;
+};
+
 }  // namespace
 
-// The caption drawn line by line. Each line keeps its rendered surface while its text stays the
-// same, so that a caption change (the message text grows by a letter every few milliseconds)
-// re-renders only the line that changed, and a repaint with nothing changed is only blits.
+// The caption drawn line by line. Each line keeps its drawing while its text stays the same, so
+// that a repaint with nothing changed is only blits; a line of a left-aligned caption without
+// mnemonics grows by the glyphs added at its end (the message text grows by a letter every few
+// milliseconds); any other changed line is rendered again whole.
 struct Label::Cache {
     struct Line {
         std::string text;
         SurfacePtr surface;
+        std::unique_ptr<GrowingLine> growing;
         bool rendered = false;
+        SDL_Surface* drawn() const { return growing ? growing->surface() : surface.get(); }
     };
     std::vector<Line> lines;
     bool stale = true;
@@ -114,12 +298,18 @@ struct Label::Cache {
                 lines.push_back(std::move(it->second));
                 old.erase(it);
             } else {
-                lines.push_back({std::move(text), nullptr, false});
+                lines.push_back({std::move(text), nullptr, nullptr, false});
             }
         }
         stale = false;
     }
 };
+
+namespace {
+
+bool grows(const std::string& text) { return text.find('&') == std::string::npos; }
+
+}  // namespace
 
 Label::Label(std::string name, Rect bounds) : Control(std::move(name), bounds), m_cache(std::make_unique<Cache>()) {}
 
@@ -127,10 +317,52 @@ Label::~Label() = default;
 
 void Label::set_caption(std::string caption) {
     if (caption == m_caption) return;
-    const Rect changed = changed_area(m_caption, caption);
+    const std::optional<Rect> grown = grow(caption);
+    const Rect changed = grown ? *grown : changed_area(m_caption, caption);
+    if (!grown) m_cache->stale = true;
     m_caption = std::move(caption);
-    m_cache->stale = true;
     invalidate(changed);
+}
+
+Rect Label::below(int y) const {
+    const Rect b = bounds();
+    return {b.x, y, b.w, b.y + b.h - y};
+}
+
+int Label::first_line_top(int count) const {
+    const Rect b = bounds();
+    return b.y + (m_vertical_centre ? (b.h - count * m_font->line_skip()) / 2 : 0);
+}
+
+std::optional<Rect> Label::grow(const std::string& caption) {
+    if (!m_font || !m_font->ready() || m_cache->stale || m_align != Align::left) return std::nullopt;
+    std::vector<std::string> after = split_lines(caption);
+    std::vector<Cache::Line>& lines = m_cache->lines;
+    if (after.size() != lines.size()) return std::nullopt;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (after[i] != lines[i].text && (!after[i].starts_with(lines[i].text) || !grows(after[i])))
+            return std::nullopt;
+    }
+    const Rect b = bounds();
+    const int skip = m_font->line_skip();
+    const int top = first_line_top(static_cast<int>(lines.size()));
+    Rect area;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Cache::Line& line = lines[i];
+        if (after[i] == line.text) continue;
+        line.text = std::move(after[i]);
+        const int y = top + static_cast<int>(i) * skip;
+        if (line.rendered && line.growing && line.growing->clip_width() == b.w) {
+            const Rect r = line.growing->extend(line.text);
+            area = area.unite({b.x + r.x, y + r.y, r.w, r.h});
+        } else {
+            line.rendered = false;
+            line.surface.reset();
+            line.growing.reset();
+            area = area.unite(below(y));
+        }
+    }
+    return area;
 }
 
 Rect Label::changed_area(const std::string& old_caption, const std::string& new_caption) const {
@@ -142,14 +374,13 @@ Rect Label::changed_area(const std::string& old_caption, const std::string& new_
     if (m_vertical_centre && before.size() != after.size()) return b;
     const int skip = m_font->line_skip();
     const int top = b.y + (m_vertical_centre ? (b.h - static_cast<int>(after.size()) * skip) / 2 : 0);
-    // A drawn line may reach below its line skip.
-    const int band = std::max(skip, TTF_FontHeight(m_font->ttf()));
-    Rect area;
+    // A drawn line may reach below its line skip, as far down as its glyphs go: everything from
+    // the first line that changed down to the bottom.
     for (std::size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
         const bool same = i < before.size() && i < after.size() && before[i] == after[i];
-        if (!same) area = area.unite({b.x, top + static_cast<int>(i) * skip, b.w, band});
+        if (!same) return below(top + static_cast<int>(i) * skip);
     }
-    return area;
+    return {};
 }
 
 void Label::set_color(Color color) {
@@ -199,14 +430,22 @@ void Label::paint(SDL_Surface* target) const {
     for (Cache::Line& line : m_cache->lines) {
         // Lines wholly outside the rectangle are never rendered.
         if (y < b.y + b.h && y + skip > b.y) {
+            if (line.growing && (m_align != Align::left || line.growing->clip_width() != b.w)) line.rendered = false;
             if (!line.rendered) {
-                line.surface = render_line(*m_font, m_font_color, line.text);
+                line.surface.reset();
+                line.growing.reset();
+                if (m_align == Align::left && grows(line.text)) {
+                    line.growing = std::make_unique<GrowingLine>(*m_font, m_font_color, b.w);
+                    line.growing->extend(line.text);
+                } else {
+                    line.surface = render_line(*m_font, m_font_color, line.text);
+                }
                 line.rendered = true;
             }
-            if (line.surface) {
-                const int x = m_align == Align::left ? b.x : b.x + b.w - line.surface->w;
-                SDL_Rect at{x, y, line.surface->w, line.surface->h};
-                SDL_BlitSurface(line.surface.get(), nullptr, target, &at);
+            if (SDL_Surface* drawn = line.drawn()) {
+                const int x = m_align == Align::left ? b.x : b.x + b.w - drawn->w;
+                SDL_Rect at{x, y, drawn->w, drawn->h};
+                SDL_BlitSurface(drawn, nullptr, target, &at);
             }
         }
         y += skip;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gui/bitmap.h"
@@ -35,9 +36,16 @@ public:
 
 private:
     struct Cache;
-    // The part of the rectangle where a caption change can change pixels: the bands of the lines
-    // that differ.
+    // The part of the rectangle where a caption change can change pixels: from the first line
+    // that differs down.
     Rect changed_area(const std::string& old_caption, const std::string& new_caption) const;
+    // Takes a caption whose lines each equal or extend the drawn ones, drawing only what they
+    // add; returns the part of the window that changed, or nothing when the caption needs a
+    // drawing of its own.
+    std::optional<Rect> grow(const std::string& caption);
+    int first_line_top(int count) const;
+    // The part of the rectangle from y down.
+    Rect below(int y) const;
     std::string m_caption;
     Color m_color;
     bool m_transparent = false;

@@ -2,6 +2,7 @@
 #include "gui/picture.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <utility>
 
@@ -9,7 +10,31 @@
 
 namespace gui {
 
+namespace {
+
+// The device, inode, size, and the times of the last change of content and of status, or empty
+// when the file cannot be looked at. Any write, replacement, rename or change of permissions moves
+// one of them, so a file that would read differently (or not at all) is read again.
+std::string file_key(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
+}  // namespace
+
+void Picture::load_file(const std::string& path) {
+    const std::string key = file_key(path);
+    if (!key.empty() && path == m_file && key == m_file_key && !m_picture.empty()) return;
+    set_picture(Bitmap::load_file(path));
+    m_file = path;
+    m_file_key = key;
+}
+
 void Picture::set_picture(Bitmap picture) {
+    m_file.clear();
     m_keyed = Bitmap();
     m_picture = std::move(picture);
     if (m_autosize && !m_picture.empty()) set_bounds({bounds().x, bounds().y, m_picture.width(), m_picture.height()});
@@ -17,6 +42,7 @@ void Picture::set_picture(Bitmap picture) {
 }
 
 void Picture::load_dib(std::span<const std::uint8_t> bytes) {
+    m_file.clear();
     // The key colour's view borrows the pixels about to be written over.
     m_keyed = Bitmap();
     set_picture(Bitmap::from_dib(bytes, &m_picture));

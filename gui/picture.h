@@ -1,6 +1,8 @@
 // A picture control: its picture at natural size from the corner, clipped, optionally keyed.
 #pragma once
 
+#include <string>
+
 #include "gui/bitmap.h"
 #include "gui/control.h"
 
@@ -17,6 +19,10 @@ public:
     // A bitmap resource as the picture, decoded into the memory of the one it replaces where it
     // can be (see Bitmap::from_dib); one that fails leaves the previous picture in place too.
     void load_dib(std::span<const std::uint8_t> bytes);
+    // A picture file (Bitmap::load_file), unless it is the file this control was last given and
+    // the file is unchanged since (the same file, size and modification time): then the picture
+    // stays as it is, undecoded and not repainted. Errors as Bitmap::load_file.
+    void load_file(const std::string& path);
     // Pixels of exactly the bottom-left pixel's colour (white for a one-bit picture) stay undrawn.
     void set_transparent(bool transparent);
     bool transparent() const { return m_transparent; }
@@ -29,6 +35,8 @@ public:
 
 private:
     Bitmap m_picture;
+    std::string m_file;      // the file m_picture came from, if it did
+    std::string m_file_key;  // what identified that file when it was read
     // The picture's pixels with its key colour made see-through, built on demand; declared after
     // m_picture, whose pixels it borrows.
     mutable Bitmap m_keyed;
