@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "app/layout.h"
 #include "app/random.h"
 #include "gui/application.h"
 #include "gui/resources.h"
@@ -38,9 +39,6 @@ gui::Bitmap page_cursor_picture() {
     return gui::Bitmap::from_rgb(width, height, rgb.data());
 }
 
-// The text face: a proportional Japanese Gothic at 13 pixels.
-std::shared_ptr<gui::Font> text_font() { return gui::Font::open({"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"}, 13); }
-
 // The base points of the four spots of the message window.
 struct Spot {
     int left, top;
@@ -49,12 +47,14 @@ constexpr std::array<Spot, 4> message_spots = {{{12, 293}, {20, 160}, {17, 59}, 
 
 }  // namespace
 
+std::shared_ptr<gui::Font> text_font() { return gui::Font::open({"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"}, 13); }
+
 TForm1::TForm1()
     : form(gui::sjis("NUGAROLL GIRL"), 600, 420), Backimg("Backimg", {0, 0, 600, 420}),
       Clicklabel("Clicklabel", {0, 0, 600, 420}), Select_label("Select_label", {352, 330, 114, 25}),
       Chara("Chara", {210, 66, 185, 306}), Com1("Com1", {456, 248, 114, 27}), Com2("Com2", {456, 281, 114, 27}),
       Com3("Com3", {456, 314, 114, 27}), Com4("Com4", {456, 347, 114, 27}), window("window", {24, 293, 240, 86}),
-      Meswin("Meswin", {40, 305, 220, 50}), Pagecursor("Pagecursor", {224, 361, 23, 11}) {
+      Meswin("Meswin", meswin_bounds), Pagecursor("Pagecursor", {224, 361, 23, 11}) {
     Form1 = this;
     build_layout();
     gui::Application::instance().guard([this] { FormCreate(); });

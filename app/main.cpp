@@ -1,6 +1,8 @@
 // The program entry: the application, its title, the one window, the event loop.
 #include <exception>
 
+#include "app/authoring.h"
+#include "app/check.h"
 #include "app/form.h"
 #include "app/options.h"
 #include "app/paths.h"
@@ -12,19 +14,24 @@
 int main(int argc, char** argv) {
     const std::string player = player_data_folder("nugaroll");
     const std::string installed = installed_data_folder(NUGAROLL_DATA_FROM_PROGRAM);
-    if (const int code = command_line(argc, argv, player, installed); code >= 0) return code;
+    Options options;
+    if (const int code = command_line(argc, argv, player, installed, options); code >= 0) return code;
     set_data_folders(player, installed);
+    gui::set_resources(content::builtin_resources());
+    // The authors' tools that need no window.
+    if (options.action == Options::Action::check) return check_command(options.paths, player);
+    if (options.action == Options::Action::export_scripts) return export_scripts(options.paths[0]);
 
     auto& app = gui::Application::instance();
     // What cannot be handled (no display, no Japanese face) ends the program with one line on the
     // terminal and exit code 1, never an abort.
     try {
         app.initialize();
-        gui::set_resources(content::builtin_resources());
         app.set_title(gui::sjis("NUGAROLL GIRL"));
         {
             TForm1 form;
             app.set_main_window(&form.form);
+            if (options.action == Options::Action::try_script) try_script(form, options.trying);
             app.run();
         }
     } catch (const std::exception& e) {

@@ -1,14 +1,20 @@
-// The command line: the usage, the version, and nothing else.
+// The command line: the usage, the version and the authors' options.
 #include "app/options.h"
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
+
+#include "script/bytes.h"
 
 namespace {
 
 void print_usage(std::FILE* to, const std::string& player, const std::string& installed) {
     std::fprintf(to,
                  "Usage: nugaroll [--help | --version]\n"
+                 "       nugaroll --check [PATH...]\n"
+                 "       nugaroll --export-scripts DIR\n"
+                 "       nugaroll --try SCRIPT [--flag N=V]... [--stage S]\n"
                  "\n"
                  "NUGAROLL GIRL: a small character-talk game in Japanese. A girl of the NUGAROLL\n"
                  "confection talks with you; call her, talk to her, call her by name, touch her,\n"
@@ -29,14 +35,69 @@ void print_usage(std::FILE* to, const std::string& player, const std::string& in
                  "\n"
                  "Options:\n"
                  "  -h, --help     show this help and exit\n"
-                 "  -V, --version  show the version and exit\n",
+                 "  -V, --version  show the version and exit\n"
+                 "\n"
+                 "For script authors:\n"
+                 "  --check [PATH...]       check scripts (files, or folders of .txt files; by default\n"
+                 "                          the text folders above) without opening a window; prints\n"
+                 "                          PATH:LINE: error|warning: MESSAGE, then a summary; exit\n"
+                 "                          code 1 if there was an error\n"
+                 "  --export-scripts DIR    write the built-in scripts into DIR as <script>.txt\n"
+                 "  --try SCRIPT            start the game straight in SCRIPT (%s)\n"
+                 "    --flag N=V            with flag N (1 to 50) set to V first; may be repeated\n"
+                 "    --stage S             at story stage S (by default 0 for the call scripts, 1\n"
+                 "                          for the others)\n",
                  player.empty() ? "(no data folder: neither XDG_DATA_HOME nor a home is set)" : player.c_str(),
-                 installed.empty() ? "(unknown)" : installed.c_str());
+                 installed.empty() ? "(unknown)" : installed.c_str(), game_script_list);
+}
+
+// A usage error: its message, then the usage, on the error stream.
+int refuse(const std::string& message, const std::string& player, const std::string& installed) {
+    std::fprintf(stderr, "nugaroll: %s\n\n", message.c_str());
+    print_usage(stderr, player, installed);
+    return 2;
+}
+
+bool parse_int(const std::string& text, std::int32_t& value) {
+    try {
+        value = bytes::to_int(text);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// --try SCRIPT [--flag N=V]... [--stage S]: the message of what is wrong, or the empty text.
+std::string parse_try(int argc, char** argv, Trying& trying) {
+    if (argc < 3) return "--try needs the name of a script";
+    trying.name = argv[2];
+    if (!is_game_script(trying.name))
+        return "--try: the game loads no script named '" + trying.name + "' (it loads " + game_script_list + ")";
+    for (int i = 3; i < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option != "--flag" && option != "--stage") return "--try: unknown option '" + option + "'";
+        if (i + 1 >= argc) return option + " needs a value";
+        const std::string value = argv[i + 1];
+        std::int32_t v = 0;
+        if (option == "--stage") {
+            if (!parse_int(value, v)) return "--stage: '" + value + "' is not an integer";
+            trying.stage = v;
+            continue;
+        }
+        const std::size_t equals = value.find('=');
+        std::int32_t n = 0;
+        if (equals == std::string::npos || !parse_int(value.substr(0, equals), n) || n < 1 || n > 50)
+            return "--flag: '" + value + "' is not N=V with a flag number N from 1 to 50";
+        if (!parse_int(value.substr(equals + 1), v))
+            return "--flag: '" + value.substr(equals + 1) + "' is not an integer";
+        trying.flags.emplace_back(n, v);
+    }
+    return {};
 }
 
 }  // namespace
 
-int command_line(int argc, char** argv, const std::string& player, const std::string& installed) {
+int command_line(int argc, char** argv, const std::string& player, const std::string& installed, Options& options) {
     if (argc <= 1) return -1;
     const char* option = argv[1];
     if (argc == 2 && (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0)) {
@@ -47,12 +108,28 @@ int command_line(int argc, char** argv, const std::string& player, const std::st
         std::printf("nugaroll %s\n", NUGAROLL_VERSION);
         return 0;
     }
-    if (argc > 2)
-        std::fprintf(stderr, "nugaroll: too many arguments\n\n");
-    else if (option[0] == '-')
-        std::fprintf(stderr, "nugaroll: unknown option '%s'\n\n", option);
-    else
-        std::fprintf(stderr, "nugaroll: unexpected argument '%s'\n\n", option);
-    print_usage(stderr, player, installed);
-    return 2;
+    if (std::strcmp(option, "--check") == 0) {
+        for (int i = 2; i < argc; ++i) {
+            if (argv[i][0] == '-')
+                return refuse(std::string("--check: unknown option '") + argv[i] + "'", player, installed);
+            options.paths.emplace_back(argv[i]);
+        }
+        options.action = Options::Action::check;
+        return -1;
+    }
+    if (std::strcmp(option, "--export-scripts") == 0) {
+        if (argc != 3) return refuse("--export-scripts needs one folder", player, installed);
+        options.paths.emplace_back(argv[2]);
+        options.action = Options::Action::export_scripts;
+        return -1;
+    }
+    if (std::strcmp(option, "--try") == 0) {
+        if (const std::string wrong = parse_try(argc, argv, options.trying); !wrong.empty())
+            return refuse(wrong, player, installed);
+        options.action = Options::Action::try_script;
+        return -1;
+    }
+    if (argc > 2) return refuse("too many arguments", player, installed);
+    if (option[0] == '-') return refuse(std::string("unknown option '") + option + "'", player, installed);
+    return refuse(std::string("unexpected argument '") + option + "'", player, installed);
 }

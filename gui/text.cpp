@@ -265,4 +265,10 @@ const std::string& Font::file() const {
 
 int Font::line_skip() const { return TTF_FontLineSkip(ttf()); }
 
+int Font::width(std::string_view sjis_text) const {
+    int w = 0, h = 0;
+    if (sjis_text.empty() || TTF_SizeUTF8(ttf(), to_utf8(sjis_text).c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
 }  // namespace gui

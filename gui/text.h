@@ -43,6 +43,8 @@ public:
     const std::string& file() const;
     int pixel_height() const { return m_pixel_height; }
     int line_skip() const;
+    // The width in pixels of one line of Shift-JIS text, as drawn.
+    int width(std::string_view sjis_text) const;
 
 private:
     Font(std::vector<std::string> families, int pixel_height);

@@ -51,7 +51,10 @@ Choices cut_choices(std::string_view rest) {
             break;
         }
         choices.caption[k] = bytes::copy(s, 1, slash - 1);
-        if (k == 4) break;
+        if (k == 4) {
+            choices.dropped = true;
+            break;
+        }
         // The target runs from after the "/" to the first "." of what is left, so a "." inside
         // this caption ends up in the target and fails its conversion.
         const std::int32_t dot = bytes::pos(".", s);

@@ -41,6 +41,7 @@ struct Choices {
     std::array<std::string, 5> caption;
     std::array<std::int32_t, 5> target{};  // targets of choices 2 to 4; choice 1 goes on below
     std::int32_t count = 0;
+    bool dropped = false;  // the line went on after the fourth choice
 };
 
 // Cuts what follows "slct": caption 1 up to the first "/", then "/" target "." caption for each

@@ -70,6 +70,9 @@ private:
     std::int32_t m_lowest = 0;
 };
 
+// Thrown where a line read alone would read another.
+struct ReadsOn {};
+
 class Reader {
 public:
     Reader(const LineBuffer& script, const Position& start)
@@ -86,6 +89,19 @@ public:
             emit({Kind::fail, 0, 0, e.what()});
         }
         return std::move(m_out);
+    }
+
+    LineAlone run_alone(std::int32_t line) {
+        LineAlone alone;
+        m_alone = &alone;
+        m_mesline = wrap_add(line, -1);
+        try {
+            alone.advance = run();
+        } catch (const ReadsOn&) {
+            alone.advance = std::move(m_out);
+            alone.reads_on = true;
+        }
+        return alone;
     }
 
 private:
@@ -108,6 +124,7 @@ private:
     }
 
     void read() {
+        if (m_alone && !m_out.actions.empty()) throw ReadsOn{};
         const std::int32_t next = wrap_add(m_mesline, 1);
         m_circle.before_read({next, m_sign.number, m_story, m_sign.sign, m_flag});
         set_line(Kind::read, next);
@@ -150,6 +167,14 @@ private:
         }
     }
 
+    // Whether a test jumps: when it holds, or always for a line read alone, which then notes where
+    // the test would have gone on otherwise.
+    bool taken(bool holds) {
+        if (!m_alone) return holds;
+        m_alone->otherwise.push_back(m_mesline);
+        return true;
+    }
+
     // The target after the "/" of a test that holds.
     void jump_to_target(std::int32_t slash) {
         set_line(Kind::jump, wrap_add(bytes::to_int(bytes::copy(m_line, slash + 1, length_of(m_line))), -1));
@@ -160,7 +185,7 @@ private:
         m_sign.story(m_line, 9);
         const std::int32_t slash = bytes::pos("/", m_line);
         const std::int32_t n = bytes::to_int(bytes::copy(m_line, 10, std::int64_t{slash} - 10));
-        if (compare(m_story, m_sign.sign, n)) jump_to_target(slash);
+        if (taken(compare(m_story, m_sign.sign, n))) jump_to_target(slash);
     }
 
     // "if_flag" F sign N "/" T.
@@ -168,12 +193,13 @@ private:
         m_sign.flag(m_line, 8, "=<>");
         const std::int32_t slash = bytes::pos("/", m_line);
         const std::int32_t n = bytes::to_int(bytes::copy(m_line, 1, slash - 1));
-        if (compare(m_flag[static_cast<std::size_t>(flag_number(m_sign.number))], m_sign.sign, n))
+        if (taken(compare(m_flag[static_cast<std::size_t>(flag_number(m_sign.number))], m_sign.sign, n)))
             jump_to_target(slash);
     }
 
     void choice_line() {
         const Choices choices = cut_choices(bytes::copy(m_line, 5, length_of(m_line)));
+        if (m_alone) m_alone->choices_dropped = choices.dropped;
         for (std::int32_t k = 1; k <= choices.count; ++k) {
             const std::int32_t target = k == 1 ? wrap_add(m_mesline, 1) : choices.target[k];
             emit({Kind::choice, k, target, choices.caption[k]});
@@ -280,6 +306,7 @@ private:
     CircleWatch m_circle;
     std::string m_line;
     Advance m_out;
+    LineAlone* m_alone = nullptr;
 };
 
 }  // namespace
@@ -294,5 +321,9 @@ std::string line_at(const LineBuffer& script, bool loaded, std::int32_t mesline)
 }
 
 Advance read_advance(const LineBuffer& script, const Position& start) { return Reader(script, start).run(); }
+
+LineAlone read_line_alone(const LineBuffer& script, std::int32_t line, const Position& start) {
+    return Reader(script, start).run_alone(line);
+}
 
 }  // namespace script

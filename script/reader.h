@@ -64,4 +64,21 @@ std::string line_at(const LineBuffer& script, bool loaded, std::int32_t mesline)
 // then takes the commands of the line that shows.
 Advance read_advance(const LineBuffer& script, const Position& start);
 
+// One line read on its own, as a checker asks what it can do whatever the state.
+struct LineAlone {
+    // What the advance does from reading the line up to the point where it would read another.
+    Advance advance;
+    // The line shows nothing and the advance reads on within the same click (a comment or a test,
+    // or what is left of a line after a value command is one); mesline then says where.
+    bool reads_on = false;
+    // For every test of the line, the mesline it leaves when its condition does not hold.
+    std::vector<std::int32_t> otherwise;
+    // The line is a choice line with more than four choices; those after the fourth are dropped.
+    bool choices_dropped = false;
+};
+
+// Reads line `line` alone, from the state in `start` (its mesline is not used). Every test takes its
+// jump, converting its target, and records where it would have gone on otherwise.
+LineAlone read_line_alone(const LineBuffer& script, std::int32_t line, const Position& start);
+
 }  // namespace script

@@ -1,6 +1,8 @@
 // The command line of the real program: the answers, their streams and exit codes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,29 @@ TEST(CommandLine, AnswersAndRefusals) {
         {{"-x"}, 2, false, true, "nugaroll: unknown option '-x'"},
         {{"story.txt"}, 2, false, true, "nugaroll: unexpected argument 'story.txt'"},
         {{"--help", "--version"}, 2, false, true, "nugaroll: too many arguments"},
+        {{"--check", "-x"}, 2, false, true, "nugaroll: --check: unknown option '-x'"},
+        {{"--export-scripts"}, 2, false, true, "nugaroll: --export-scripts needs one folder"},
+        {{"--try"}, 2, false, true, "nugaroll: --try needs the name of a script"},
+        {{"--try", "talk11"},
+         2,
+         false,
+         true,
+         "nugaroll: --try: the game loads no script named 'talk11' (it loads call1-3, name1-5, talk1-10, touch1-5, "
+         "sayonara1-3 and sugusayonara)"},
+        {{"--try", "talk7", "--flag", "51=1"},
+         2,
+         false,
+         true,
+         "nugaroll: --flag: '51=1' is not N=V with a flag number N from 1 to 50"},
+        {{"--try", "talk7", "--flag", "2"},
+         2,
+         false,
+         true,
+         "nugaroll: --flag: '2' is not N=V with a flag number N from 1 to 50"},
+        {{"--try", "talk7", "--flag", "2=x"}, 2, false, true, "nugaroll: --flag: 'x' is not an integer"},
+        {{"--try", "talk7", "--stage"}, 2, false, true, "nugaroll: --stage needs a value"},
+        {{"--try", "talk7", "--stage", "1.5"}, 2, false, true, "nugaroll: --stage: '1.5' is not an integer"},
+        {{"--try", "talk7", "--fast"}, 2, false, true, "nugaroll: --try: unknown option '--fast'"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv{NUGAROLL_BINARY};
@@ -47,8 +72,34 @@ TEST(CommandLine, HelpNamesTheKeysAndTheFolders) {
     const auto ran = run({NUGAROLL_BINARY, "--help"}, {}, {"XDG_DATA_HOME=/data/of/player"});
     ASSERT_EQ(ran.exit_code, 0);
     for (const char* part : {"Enter, Space", "1 to 4", "To quit", "files/ch001.bmp", "text/<script>.txt",
-                             "working folder first", "/data/of/player/nugaroll"})
+                             "working folder first", "/data/of/player/nugaroll", "--check [PATH...]",
+                             "--export-scripts DIR", "--try SCRIPT [--flag N=V]... [--stage S]"})
         EXPECT_NE(ran.out.find(part), std::string::npos) << part;
+}
+
+// The checker runs without a display: it reports, sums up and sets the exit code by what it found.
+// The built-in scripts, written out, check clean where the game's pictures are.
+TEST(CommandLine, ChecksScriptsWithoutADisplay) {
+    const auto dir = std::filesystem::temp_directory_path() / ("nugaroll-check-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const std::vector<std::string> env{"XDG_DATA_HOME=" + (dir / "data").string(), "DISPLAY=", "SDL_VIDEODRIVER=x11"};
+
+    auto ran = run({NUGAROLL_BINARY, "--export-scripts", (dir / "scripts").string()}, {}, env);
+    ASSERT_EQ(ran.exit_code, 0) << ran.err;
+    ran = run({NUGAROLL_BINARY, "--check", (dir / "scripts").string()}, NUGAROLL_SOURCE_DIR, env);
+    EXPECT_EQ(ran.exit_code, 0) << ran.err;
+    EXPECT_EQ(ran.out, "27 scripts checked: 0 errors, 0 warnings\n");
+    EXPECT_EQ(ran.err, "");
+
+    // With no path, the text folders the game reads: here the player's.
+    std::filesystem::create_directories(dir / "data/nugaroll/text");
+    std::ofstream(dir / "data/nugaroll/text/talk1.txt", std::ios::binary) << "hi\r\nstory=x.\r\nend\r\nlost";
+    ran = run({NUGAROLL_BINARY, "--check"}, dir, env);
+    EXPECT_EQ(ran.exit_code, 1) << ran.err;
+    const std::string path = (dir / "data/nugaroll/text/talk1.txt").string();
+    EXPECT_EQ(ran.out, path + ":2: error: 'x' \u306f\u6574\u6570\u3067\u306f\u3042\u308a\u307e\u305b\u3093\n" + path +
+                           ":4: warning: no path reaches this line\n1 script checked: 1 error, 1 warning\n");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+// For script authors: the names of the scripts the game loads, the built-in scripts written out to
+// start from, and the game started straight into one script.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class TForm1;
+
+// Every script name the command menu can draw, in the order of its groups.
+const std::vector<std::string>& game_script_names();
+bool is_game_script(std::string_view name);
+// The names in short, for messages: "call1-3, name1-5, ...".
+extern const char* const game_script_list;
+
+// Writes every built-in script into `folder` (made if missing) as <name>.txt, byte for byte. A file
+// there that differs is an author's work: then nothing is written. Messages go to the terminal;
+// the exit code.
+int export_scripts(const std::string& folder);
+
+// A script to start in, with the story stage and flags it is to meet.
+struct Trying {
+    std::string name;
+    std::vector<std::pair<std::int32_t, std::int32_t>> flags;  // flag number 1 to 50, value
+    std::optional<std::int32_t> stage;                         // when not given, the stage the menu plays it at
+};
+
+// Leaves the title as a click would, sets the stage and flags, and starts the script; the game then
+// goes on as usual. An error shows the game's error box, as it would in play.
+void try_script(TForm1& form, const Trying& trying);

@@ -1,0 +1,39 @@
+// The script checker's part that needs no game: every line read alone, where each can lead, the
+// lines no path reaches and the tests that go round in a circle. What needs the game's files and
+// font (pictures, row widths) is left to the caller, with the facts it needs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/reader.h"
+
+namespace script {
+
+struct Diagnostic {
+    std::int32_t line = 0;  // from 1
+    bool error = false;     // else a warning
+    std::string message;    // Shift-JIS: the game's own texts where it has one
+    bool operator==(const Diagnostic&) const = default;
+};
+
+// What a line that can show something names and shows, for the checks that need the game.
+struct ShownLine {
+    std::int32_t line = 0;
+    std::vector<std::string> pictures;            // "ch" codes, in order, once each
+    std::array<std::string, Advance::rows> text;  // the rows as the reveal gets them
+};
+
+struct CheckReport {
+    std::vector<Diagnostic> diagnostics;  // in line order
+    std::vector<ShownLine> shown;
+    bool readable = true;  // false when the text is no script at all (UTF-8, too large)
+};
+
+// Checks a script's bytes as the game would load them.
+CheckReport check_script(std::string_view text);
+
+}  // namespace script

@@ -1,0 +1,206 @@
+// The authors' tools on the real game: the checker's report over script files, its agreement with
+// the error boxes of play, the built-in scripts written out, and a script tried from the start.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/authoring.h"
+#include "app/check.h"
+#include "app/layout.h"
+#include "gui/application.h"
+#include "gui/files.h"
+#include "gui/resources.h"
+#include "tests/game/harness.h"
+
+using namespace game_test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Shift-JIS lines joined by CR LF, from UTF-8.
+std::string sjis_lines(std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\r\n") + gui::sjis(line);
+    return text;
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> report_lines(const std::string& report) {
+    std::vector<std::string> lines;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+const std::string wide_row = "「あいうえおかきくけこさしすせそたちつてと。」";
+
+}  // namespace
+
+class Authoring : public Game {};
+
+// One fixture per finding, each with the exact lines the checker prints.
+TEST_F(Authoring, TheCheckerReportsEachProblemWithItsPlaceAndTheGamesText) {
+    const int wide = text_font()->width(gui::sjis(wide_row));
+    ASSERT_GT(wide, meswin_bounds.w);
+    const std::string missing = fs::absolute("files/ch009.bmp").string();
+    struct Case {
+        std::string file;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"call1.txt", sjis_lines({"ch001「やあ」", "end"}), {}},
+        {"talk1.txt",
+         sjis_lines({"ch001「はい」", "if_flag2=0/2", "end"}),
+         {"bad/talk1.txt:2: error: 2 行目から先の条件ジャンプが終わりません"}},
+        {"talk2.txt",
+         sjis_lines({"「はい」end", "「ここには来ない」", "end"}),
+         {"bad/talk2.txt:2: warning: no path reaches lines 2 to 3"}},
+        {"talk3.txt",
+         sjis_lines({wide_row, "end"}),
+         {"bad/talk3.txt:1: warning: row 1 is " + std::to_string(wide) + " px wide; the message area is 220 px"}},
+        {"talk4.txt",
+         sjis_lines({"「あkg0いkg0うkg0え」", "end"}),
+         {"bad/talk4.txt:1: warning: the text has 4 rows; the message area shows 3"}},
+        {"talk5.txt",
+         sjis_lines({"ch009「だれ？」", "end"}),
+         {"bad/talk5.txt:1: error: ファイル \"" + missing + "\" は開けません。No such file or directory"}},
+        {"talk6.txt",
+         "\xe3\x80\x8c\xe3\x81\xaf\xe3\x81\x84\xe3\x80\x8d\r\nend",
+         {"bad/talk6.txt:1: error: the file is UTF-8, not Shift-JIS: convert it, e.g. iconv -f UTF-8 -t CP932 FILE > "
+          "NEW"}},
+        {"talk7.txt",
+         sjis_lines({"「はい」", "end"}) + "\x82",
+         {"bad/talk7.txt:2: error: byte 4 (0x82) begins a double-byte character that is not finished: the file is "
+          "not Shift-JIS"}},
+        {"talk8.txt",
+         sjis_lines({"「はい」story=x.", "flag51=1.end"}),
+         {"bad/talk8.txt:1: error: 'x' は整数ではありません",
+          "bad/talk8.txt:2: error: フラグ番号 51 は 1 から 50 の範囲にありません"}},
+        {"talk9.txt",
+         sjis_lines({"slct", "slctA/9.B/2.C/2.D/2.E", "end"}),
+         {"bad/talk9.txt:1: error: 選択肢の行に選択肢がありません",
+          "bad/talk9.txt:2: warning: choice 2 leads to line 9, past the last line (3)",
+          "bad/talk9.txt:2: warning: more than four choices: those after the fourth are not offered"}},
+        {"talk11.txt",
+         sjis_lines({"「はい」end"}),
+         {"bad/talk11.txt:1: warning: the game loads no script named \"talk11\": it reads text/<name>.txt for "
+          "call1-3, name1-5, talk1-10, touch1-5, sayonara1-3 and sugusayonara"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove_all("bad");
+        write_bytes(fs::path("bad") / c.file, c.bytes);
+        std::string report, note;
+        const CheckTotals totals = check_scripts({"bad"}, report, note);
+        EXPECT_EQ(note, "");
+        EXPECT_EQ(report_lines(report), c.lines);
+        EXPECT_EQ(totals.scripts, 1);
+        EXPECT_EQ(totals.errors + totals.warnings, static_cast<int>(c.lines.size()));
+    }
+}
+
+// Each error the checker finds is the error box that play meets at that line.
+TEST_F(Authoring, EveryErrorTheCheckerFindsIsTheBoxPlayShowsThere) {
+    struct Case {
+        std::initializer_list<std::string> lines;
+        int clicks;  // after the start, to reach the line
+    };
+    const Case cases[] = {
+        {{"「はい」", "「いいえ」story=x.", "end"}, 1},
+        {{"「はい」", "flag51+1.", "end"}, 1},
+        {{"「はい」", "slct", "end"}, 1},
+        {{"「はい」", "ch009「だれ？」", "end"}, 1},
+        {{"「はい」", "if_flag2=0/2", "end"}, 1},
+        {{"if_flag2<1/3", "end", "「はい」goto5a.", "end"}, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string text = sjis_lines(c.lines);
+        SCOPED_TRACE(gui::to_utf8(text));
+        write_bytes("text/talk1.txt", text);
+        std::string report, note;
+        const CheckTotals totals = check_scripts({"text/talk1.txt"}, report, note);
+        ASSERT_EQ(totals.errors, 1) << report;
+        const std::string found = report_lines(report).front();
+        ASSERT_TRUE(found.starts_with("text/talk1.txt:")) << found;
+        const int line = std::stoi(found.substr(15));
+        const std::string message = found.substr(found.find(": error: ") + 9);
+
+        boxes.clear();
+        form->gamemode = Gamemode::title;
+        start();
+        form->storyname = "talk1";
+        gui::Application::instance().guard([this] { form->messagestart(); });
+        for (int k = 0; k < c.clicks; ++k) click();
+        ASSERT_EQ(error_texts().size(), 1u);
+        EXPECT_EQ(error_texts().front(), gui::error_box_text(gui::sjis(message)));
+        // The circle is found before its line is read again; the line is in its message.
+        if (message.find("条件ジャンプ") == std::string::npos) EXPECT_EQ(form->mesline, line);
+    }
+}
+
+// The built-in scripts are written out byte for byte, and check clean where the game's pictures are.
+TEST_F(Authoring, TheBuiltInScriptsAreWrittenOutAndCheckClean) {
+    ASSERT_EQ(export_scripts("out/scripts"), 0);
+    ASSERT_EQ(game_script_names().size(), 27u);
+    for (const std::string& name : game_script_names()) {
+        const auto builtin = gui::find_resource("TEXT", name);
+        EXPECT_EQ(read_bytes(fs::path("out/scripts") / (name + ".txt")),
+                  std::string(reinterpret_cast<const char*>(builtin.data()), builtin.size()))
+            << name;
+    }
+    std::string report, note;
+    const CheckTotals totals = check_scripts({"out/scripts"}, report, note);
+    EXPECT_EQ(totals.scripts, 27);
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(check_summary(totals), "27 scripts checked: 0 errors, 0 warnings");
+
+    // Written again over the same files; a changed one is an author's work and stops the export.
+    EXPECT_EQ(export_scripts("out/scripts"), 0);
+    write_bytes("out/scripts/talk3.txt", "mine");
+    EXPECT_EQ(export_scripts("out/scripts"), 1);
+    EXPECT_EQ(read_bytes("out/scripts/talk3.txt"), "mine");
+}
+
+// Trying a script starts the game in it with the given values; play then goes on as usual.
+TEST_F(Authoring, TryingAScriptStartsInItWithTheGivenValues) {
+    try_script(*form, {"talk7", {{2, -3}}, std::nullopt});
+    EXPECT_EQ(form->gamemode, Gamemode::mes);
+    EXPECT_EQ(form->story, 1);
+    EXPECT_EQ(form->flag[2], -3);
+    EXPECT_EQ(form->mesline, 1);
+    EXPECT_TRUE(form->Chara.visible());
+    click();
+    // Flag 2 below -2 sends the second click to line 9.
+    EXPECT_EQ(form->mesline, 9);
+    click();
+    EXPECT_EQ(form->gamemode, Gamemode::main);
+    EXPECT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(error_texts().empty());
+}
+
+// An override in text/ is what is tried, at the stage given; a call script is at stage 0 unless told.
+TEST_F(Authoring, TryingPlaysTheAuthorsOverrideAtTheStageGiven) {
+    script("talk4", {"if_story=99/3", "「いいえ」end", "「はい」end"});
+    try_script(*form, {"talk4", {}, 99});
+    EXPECT_EQ(rows().front(), S("「はい」"));
+    EXPECT_EQ(form->gamemode, Gamemode::end);
+
+    script("call2", {"「やあ」end"});
+    try_script(*form, {"call2", {}, std::nullopt});
+    EXPECT_EQ(form->story, 0);
+    EXPECT_EQ(form->gamemode, Gamemode::main);
+    EXPECT_EQ(visible_slots(), (std::vector<int>{1}));
+}
