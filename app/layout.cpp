@@ -38,8 +38,7 @@ gui::Bitmap page_cursor_picture() {
     return gui::Bitmap::from_rgb(width, height, rgb.data());
 }
 
-// The text face: a proportional Japanese Gothic at 13 pixels.
-std::shared_ptr<gui::Font> text_font() { return gui::Font::open({"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"}, 13); }
+std::shared_ptr<gui::Font> text_font() { return gui::Font::open(text_face_families(), text_face_height); }
 
 // The base points of the four spots of the message window.
 struct Spot {
@@ -48,6 +47,11 @@ struct Spot {
 constexpr std::array<Spot, 4> message_spots = {{{12, 293}, {20, 160}, {17, 59}, {351, 136}}};
 
 }  // namespace
+
+const std::vector<std::string>& text_face_families() {
+    static const std::vector<std::string> families{"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"};
+    return families;
+}
 
 TForm1::TForm1()
     : form(gui::sjis("NUGAROLL GIRL"), 600, 420), Backimg("Backimg", {0, 0, 600, 420}),

@@ -1,13 +1,10 @@
 // The program entry: the application, its title, the one window, the event loop.
 #include <exception>
 
-#include "app/form.h"
 #include "app/options.h"
 #include "app/paths.h"
-#include "content/resources.h"
+#include "app/startup.h"
 #include "gui/application.h"
-#include "gui/resources.h"
-#include "gui/text.h"
 
 int main(int argc, char** argv) {
     const std::string player = player_data_folder("nugaroll");
@@ -19,14 +16,8 @@ int main(int argc, char** argv) {
     // What cannot be handled (no display, no Japanese face) ends the program with one line on the
     // terminal and exit code 1, never an abort.
     try {
-        app.initialize();
-        gui::set_resources(content::builtin_resources());
-        app.set_title(gui::sjis("NUGAROLL GIRL"));
-        {
-            TForm1 form;
-            app.set_main_window(&form.form);
-            app.run();
-        }
+        const auto form = game::start_up();
+        app.run();
     } catch (const std::exception& e) {
         app.fail(e.what());
     } catch (...) {

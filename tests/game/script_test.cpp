@@ -7,6 +7,7 @@
 #include <map>
 
 #include "gui/bitmap.h"
+#include "gui/resources.h"
 #include "tests/game/harness.h"
 
 using namespace game_test;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "gui/bitmap.h"
+#include "gui/resources.h"
 #include "tests/game/harness.h"
 
 using namespace game_test;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/resources.h"
 #include "tests/game/harness.h"
 
 using namespace game_test;
