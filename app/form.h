@@ -124,6 +124,3 @@ private:
     void show_picture(const std::string& name, std::map<std::string, gui::Bitmap>& decoded);
     void reveal(const std::array<std::string, script::Advance::rows>& text);
 };
-
-// The single instance, set while a TForm1 exists.
-extern TForm1* Form1;

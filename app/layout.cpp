@@ -10,8 +10,6 @@
 #include "gui/resources.h"
 #include "gui/text.h"
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 constexpr gui::Color panel_colour{0x5D, 0x4A, 0x40};
@@ -59,14 +57,11 @@ TForm1::TForm1()
       Chara("Chara", {210, 66, 185, 306}), Com1("Com1", {456, 248, 114, 27}), Com2("Com2", {456, 281, 114, 27}),
       Com3("Com3", {456, 314, 114, 27}), Com4("Com4", {456, 347, 114, 27}), window("window", {24, 293, 240, 86}),
       Meswin("Meswin", {40, 305, 220, 50}), Pagecursor("Pagecursor", {224, 361, 23, 11}) {
-    Form1 = this;
     build_layout();
     gui::Application::instance().guard([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() {
-    if (Form1 == this) Form1 = nullptr;
-}
+TForm1::~TForm1() = default;
 
 template <class Handler>
 auto TForm1::input(Handler handler) {

@@ -19,7 +19,6 @@ public:
     void load_dib(std::span<const std::uint8_t> bytes);
     // Pixels of exactly the bottom-left pixel's colour (white for a one-bit picture) stay undrawn.
     void set_transparent(bool transparent);
-    bool transparent() const { return m_transparent; }
     // The control takes the size of each picture it is given.
     void set_autosize(bool autosize);
 

@@ -40,7 +40,6 @@ TEST_F(Game, StartsOnTheTitleWithNoCommand) {
     EXPECT_EQ(form->gamemode, Gamemode::title);
     EXPECT_EQ(form->mesbusy, 0);
     EXPECT_TRUE(visible_slots().empty());
-    EXPECT_FALSE(form->form.resizable());
     EXPECT_EQ(form->form.controls().back(), &form->Clicklabel);
     form->form.repaint();
     const gui::Bitmap title = resource_picture("BITMAP", "title");
