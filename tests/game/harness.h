@@ -84,6 +84,13 @@ public:
         std::filesystem::remove_all(m_dir);
     }
 
+    // Ends the game and starts a new one in a new working folder, as each test starts: for the
+    // cases of a table, each played from the beginning.
+    void new_game() {
+        TearDown();
+        SetUp();
+    }
+
     // Writes text/<name>.txt from UTF-8 lines, as Shift-JIS joined by CR LF.
     void script(const std::string& name, std::initializer_list<std::string> lines) {
         std::string text;

@@ -159,8 +159,7 @@ TEST_F(Scripts, LineKindsAndCommands) {
         EXPECT_EQ(form->Pagecursor.visible(), c.cursor);
         EXPECT_EQ(form->mesbusy, 0);
         EXPECT_TRUE(error_texts().empty()) << error_texts().front();
-        TearDown();
-        SetUp();
+        new_game();
     }
 }
 
@@ -307,8 +306,7 @@ TEST_F(Scripts, ChoiceLines) {
                 EXPECT_EQ(slot_caption(k), S(std::string("　") + char('0' + k) + ": " + c.captions[k - 1]));
             }
         }
-        TearDown();
-        SetUp();
+        new_game();
     }
 }
 
@@ -426,8 +424,7 @@ TEST_F(Scripts, ErrorsAreShownAndTheGameGoesOn) {
         click();
         EXPECT_EQ(rows()[0], S("「ろ」"));
         EXPECT_EQ(form->mesline, 2);
-        TearDown();
-        SetUp();
+        new_game();
     }
 }
 

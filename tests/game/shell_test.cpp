@@ -140,8 +140,7 @@ TEST_F(Game, ModeMachine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        new_game();
         reach(c.state);
         boxes.clear();
         c.input(*this);

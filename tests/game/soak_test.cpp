@@ -192,8 +192,7 @@ TEST_F(Soak, RandomInputKeepsTheModeMachineSound) {
     int starts = 0;
     auto fresh_game = [&] {
         reveal_steps += slept / 6;
-        TearDown();
-        SetUp();
+        new_game();
         ++games;
         overrides = pick(0, 2) != 0;
         write_scripts(overrides ? &writer : nullptr, rng);
