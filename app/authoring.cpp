@@ -62,7 +62,8 @@ int export_scripts(const std::string& folder) {
         if (!fs::exists(path)) continue;
         std::string old;
         try {
-            old = gui::read_file(path.string(), 1 << 20);
+            const gui::FileBytes read = gui::read_file(path.string(), 1 << 20);
+            old.assign(read.data.get(), read.size);
         } catch (const std::exception&) {
         }
         if (old != bytes_of(gui::find_resource("TEXT", name))) {

@@ -101,7 +101,8 @@ CheckTotals check_scripts(const std::vector<std::string>& paths, std::string& ou
         ++totals.scripts;
         std::string text;
         try {
-            text = gui::read_file(file, LineBuffer::max_text + 1);
+            const gui::FileBytes read = gui::read_file(file, LineBuffer::max_text + 1);
+            text.assign(read.data.get(), read.size);
         } catch (const std::exception& e) {
             out += file + ": error: " + gui::to_utf8(e.what()) + "\n";
             ++totals.errors;

@@ -22,6 +22,11 @@ enum class Selectmode { none, sentaku };
 const char* mode_name(Gamemode mode);
 const char* mode_name(Selectmode mode);
 
+// The game's text face, in its window and its boxes: a proportional Japanese Gothic by the names it
+// goes by, 13 pixels high.
+const std::vector<std::string>& text_face_families();
+constexpr int text_face_height = 13;
+
 class TForm1 {
 public:
     // Builds the window and its controls from the layout, then runs FormCreate.
@@ -119,6 +124,3 @@ private:
     void show_picture(const std::string& name, std::map<std::string, gui::Bitmap>& decoded);
     void reveal(const std::array<std::string, script::Advance::rows>& text);
 };
-
-// The single instance, set while a TForm1 exists.
-extern TForm1* Form1;

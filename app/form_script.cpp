@@ -1,5 +1,7 @@
 // Playing a script: its start (source and entry line), each advance as the line reader decides it,
 // and the reveal of its text.
+#include <utility>
+
 #include "app/form.h"
 #include "app/paths.h"
 #include "gui/application.h"
@@ -42,7 +44,8 @@ void TForm1::load_script() {
     // directory, else in the player's data folder.
     const std::string path = data_path("text/" + storyname + ".txt");
     if (gui::file_exists(path)) {
-        Memo1.load(gui::read_file(path, LineBuffer::max_text + 1));
+        gui::FileBytes text = gui::read_file(path, LineBuffer::max_text + 1);
+        Memo1.load(std::move(text.data), text.size);
     } else {
         const auto data = gui::find_resource("TEXT", storyname);
         Memo1.load(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));

@@ -11,8 +11,6 @@
 #include "gui/resources.h"
 #include "gui/text.h"
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 constexpr gui::Color panel_colour{0x5D, 0x4A, 0x40};
@@ -47,7 +45,12 @@ constexpr std::array<Spot, 4> message_spots = {{{12, 293}, {20, 160}, {17, 59}, 
 
 }  // namespace
 
-std::shared_ptr<gui::Font> text_font() { return gui::Font::open({"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"}, 13); }
+const std::vector<std::string>& text_face_families() {
+    static const std::vector<std::string> families{"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"};
+    return families;
+}
+
+std::shared_ptr<gui::Font> text_font() { return gui::Font::open(text_face_families(), text_face_height); }
 
 TForm1::TForm1()
     : form(gui::sjis("NUGAROLL GIRL"), 600, 420), Backimg("Backimg", {0, 0, 600, 420}),
@@ -55,14 +58,11 @@ TForm1::TForm1()
       Chara("Chara", {210, 66, 185, 306}), Com1("Com1", {456, 248, 114, 27}), Com2("Com2", {456, 281, 114, 27}),
       Com3("Com3", {456, 314, 114, 27}), Com4("Com4", {456, 347, 114, 27}), window("window", {24, 293, 240, 86}),
       Meswin("Meswin", meswin_bounds), Pagecursor("Pagecursor", {224, 361, 23, 11}) {
-    Form1 = this;
     build_layout();
     gui::Application::instance().guard([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() {
-    if (Form1 == this) Form1 = nullptr;
-}
+TForm1::~TForm1() = default;
 
 template <class Handler>
 auto TForm1::input(Handler handler) {

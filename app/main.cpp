@@ -3,13 +3,12 @@
 
 #include "app/authoring.h"
 #include "app/check.h"
-#include "app/form.h"
 #include "app/options.h"
 #include "app/paths.h"
+#include "app/startup.h"
 #include "content/resources.h"
 #include "gui/application.h"
 #include "gui/resources.h"
-#include "gui/text.h"
 
 int main(int argc, char** argv) {
     const std::string player = player_data_folder("nugaroll");
@@ -26,14 +25,9 @@ int main(int argc, char** argv) {
     // What cannot be handled (no display, no Japanese face) ends the program with one line on the
     // terminal and exit code 1, never an abort.
     try {
-        app.initialize();
-        app.set_title(gui::sjis("NUGAROLL GIRL"));
-        {
-            TForm1 form;
-            app.set_main_window(&form.form);
-            if (options.action == Options::Action::try_script) try_script(form, options.trying);
-            app.run();
-        }
+        const auto form = game::start_up();
+        if (options.action == Options::Action::try_script) try_script(*form, options.trying);
+        app.run();
     } catch (const std::exception& e) {
         app.fail(e.what());
     } catch (...) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/form.h"
+#include "app/startup.h"
 #include "content/resources.h"
 #include "gui/application.h"
 #include "gui/resources.h"
@@ -66,11 +67,8 @@ int main(int argc, char** argv) {
     }
     // What app/main.cpp does, up to the loop.
     auto& app = gui::Application::instance();
-    app.initialize();
-    gui::set_resources(content::builtin_resources());
-    app.set_title(gui::sjis("NUGAROLL GIRL"));
-    TForm1 form;
-    app.set_main_window(&form.form);
+    const auto started = game::start_up();
+    TForm1& form = *started;
     if (mode == "frame") {
         // The start of Application::run: the window shown and its first frame presented.
         app.guard([&] { form.form.show(); });

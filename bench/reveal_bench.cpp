@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "app/startup.h"
 #include "content/resources.h"
 #include "gui/application.h"
 #include "gui/bitmap.h"
@@ -42,12 +43,8 @@ public:
         std::filesystem::current_path(m_dir);
 
         auto& app = gui::Application::instance();
-        app.initialize();
-        gui::set_resources(content::builtin_resources());
-        app.set_title(gui::sjis("NUGAROLL GIRL"));
         app.box_presenter = [this](gui::BoxKind, const std::string&, const std::string& text) { m_error = text; };
-        form = std::make_unique<TForm1>();
-        app.set_main_window(&form->form);
+        form = game::start_up();
         form->form.show();
         app.processmessages();
         // The main screen, then the message state with the character shown.

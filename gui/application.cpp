@@ -102,6 +102,10 @@ void Application::set_title(std::string title) { m_title = std::move(title); }
 
 void Application::set_main_window(Window* window) { m_main = window; }
 
+void Application::closed(const Window& window) {
+    if (&window == m_main) terminate();
+}
+
 void Application::run() {
     if (m_main && !m_terminated) {
         guard([this] { m_main->show(); });
@@ -222,8 +226,7 @@ std::string error_box_text(const std::string& message) {
     unsigned char last = 0;
     for (std::size_t i = 0; i < message.size();) {
         const auto c = static_cast<unsigned char>(message[i]);
-        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-        last_double = lead && i + 1 < message.size();
+        last_double = is_lead_byte(c) && i + 1 < message.size();
         last = c;
         i += last_double ? 2 : 1;
     }

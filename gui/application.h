@@ -29,6 +29,8 @@ public:
 
     void set_main_window(Window* window);
     Window* main_window() const { return m_main; }
+    // Told by a window as it closes: the program ends with its main window.
+    void closed(const Window& window);
 
     // Shows the main window and waits for events until terminate(); blocks while nothing happens.
     void run();
@@ -66,7 +68,8 @@ public:
     std::function<void(BoxKind, const std::string& caption, const std::string& text)> box_presenter;
     std::function<void(int ms)> sleeper;
 
-    // Font families used by the boxes (the game's own face).
+    // The face of the boxes: the first of `families` that is installed, at `pixel_height` (see
+    // Font::open); any Japanese face, 13 pixels high, until set.
     void set_box_font(std::vector<std::string> families, int pixel_height);
 
 private:

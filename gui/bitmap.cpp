@@ -194,11 +194,6 @@ bool place_runs(std::span<const std::uint8_t> data, bool nibbles, SDL_Surface* s
     }
 }
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
 // SDL refuses out-of-palette indexes in plain data, but run-length data can hold any index, where
 // the converter would read past its colour map; such pixels take the last entry.
 void clamp_palette_indexes(SDL_Surface* surface) {
@@ -242,6 +237,8 @@ SDL_Surface* read_plain_24(const std::uint8_t* pixels, const Layout& layout, boo
 }
 
 }  // namespace
+
+void SurfaceDeleter::operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 
 Bitmap Bitmap::from_bmp_bytes(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') invalid_bitmap();

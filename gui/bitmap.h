@@ -10,6 +10,12 @@ struct SDL_Surface;
 
 namespace gui {
 
+// An SDL surface with one owner, freed with it.
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* surface) const;
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
 struct Color {
     std::uint8_t r = 0, g = 0, b = 0;
     friend bool operator==(const Color&, const Color&) = default;

@@ -93,8 +93,6 @@ int text_width(TTF_Font* font, const std::string& utf8) {
 
 }  // namespace
 
-void Box::SurfaceDeleter::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-
 Box::Box(BoxKind kind, const std::string& caption, const std::string& text, const Font& font, int max_width,
          int max_height)
     : m_font(font) {
@@ -258,8 +256,7 @@ void Application::present_box(BoxKind kind, const std::string& text) {
         initialize();
         owner = m_main && m_main->shown() ? m_main->sdl_window() : nullptr;
         area = box_area(owner);
-        const std::vector<std::string> defaults{"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"};
-        const std::shared_ptr<Font> font = Font::open(m_box_families.empty() ? defaults : m_box_families, m_box_height);
+        const std::shared_ptr<Font> font = Font::open(m_box_families, m_box_height);
         box = std::make_unique<Box>(kind, m_title, text, *font, area.w, area.h);
     } catch (const std::exception& e) {
         // Without a face (or a display) no box can be drawn, nor any text of the game.

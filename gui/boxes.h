@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/application.h"
+#include "gui/bitmap.h"
 #include "gui/control.h"
 
 struct SDL_Surface;
@@ -38,11 +39,6 @@ public:
     void draw(SDL_Surface* target, bool pressed) const;
 
 private:
-    struct SurfaceDeleter {
-        void operator()(SDL_Surface* s) const;
-    };
-    using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
     bool wrap(const std::string& utf8, int max_text_w, std::size_t max_lines);
     void cut_last(int max_text_w);
 

@@ -46,10 +46,10 @@ public:
     void hide() { set_visible(false); }
     bool enabled() const { return m_enabled; }
     void set_enabled(bool enabled);
-    Window* window() const { return m_window; }
 
     // Handlers receive the control that raised the event; positions are the control's own.
     std::function<void(Control&)> on_click;
+    std::function<void(Control&)> on_mouse_enter;
     std::function<void(Control&, int x, int y)> on_mouse_move;
     std::function<void(Control&)> on_mouse_leave;
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "gui/error.h"
@@ -76,6 +77,14 @@ InputFile::InputFile(const std::string& path) : m_path(path) {
 
 InputFile::~InputFile() { ::close(m_fd); }
 
+std::size_t InputFile::read_some(char* at, std::size_t count) {
+    for (;;) {
+        const ssize_t n = ::read(m_fd, at, count);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) throw Error(file_open_message(m_path, errno));
+    }
+}
+
 void InputFile::read_to(std::string& data, std::size_t size) {
     // Read straight into the string, sized for the file as it stands (a file that grows meanwhile,
     // or one that tells no size, such as a pipe, makes it grow as it goes).
@@ -83,26 +92,39 @@ void InputFile::read_to(std::string& data, std::size_t size) {
     std::size_t have = data.size();
     if (have >= size) return;
     data.resize(std::min(size, m_size > have ? m_size : have + step));
-    while (have < size) {
-        if (have == data.size()) data.resize(std::min(size, have + step));
-        const ssize_t n = ::read(m_fd, data.data() + have, data.size() - have);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            data.resize(have);
-            throw Error(file_open_message(m_path, err));
+    try {
+        while (have < size) {
+            if (have == data.size()) data.resize(std::min(size, have + step));
+            const std::size_t n = read_some(data.data() + have, data.size() - have);
+            if (n == 0) break;
+            have += n;
         }
-        if (n == 0) break;
-        have += static_cast<std::size_t>(n);
+    } catch (...) {
+        data.resize(have);
+        throw;
     }
     data.resize(have);
 }
 
-std::string read_file(const std::string& path, std::size_t limit) {
+FileBytes read_file(const std::string& path, std::size_t limit) {
     InputFile file(path);
-    std::string data;
-    file.read_to(data, limit);
-    return data;
+    // Room for the file as it stands and one byte more, so that its end is seen without growing;
+    // a file that grows meanwhile, or tells no size, is read on in steps, each a new block.
+    constexpr std::size_t step = 65536;
+    std::size_t room = std::min(limit, file.size() + 1);
+    FileBytes bytes{std::unique_ptr<char[]>(new char[room]), 0};
+    while (bytes.size < limit) {
+        if (bytes.size == room) {
+            room = std::min(limit, room + std::max(step, room));
+            std::unique_ptr<char[]> larger(new char[room]);
+            std::memcpy(larger.get(), bytes.data.get(), bytes.size);
+            bytes.data = std::move(larger);
+        }
+        const std::size_t n = file.read_some(bytes.data.get() + bytes.size, room - bytes.size);
+        if (n == 0) break;
+        bytes.size += n;
+    }
+    return bytes;
 }
 
 }  // namespace gui

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace gui {
@@ -20,6 +21,10 @@ public:
 
     // Reads on to the end of data until it holds `size` bytes or the file ends.
     void read_to(std::string& data, std::size_t size);
+    // The file's size when opened; 0 when it tells none (a pipe, a device).
+    std::size_t size() const { return m_size; }
+    // Reads at most `count` bytes to `at`: how many were read, 0 at the end of the file.
+    std::size_t read_some(char* at, std::size_t count);
 
 private:
     std::string m_path;
@@ -27,9 +32,15 @@ private:
     std::size_t m_size = 0;  // the file's size when opened; 0 when it tells none (a pipe, a device)
 };
 
+// A file's bytes, in memory of their own that was not cleared before they were read into it.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+};
+
 // The file's bytes, at most `limit` of them. A file that cannot be opened or read fails with
 // "ファイル "%s" は開けません。%s": its full path, then the system's reason.
-std::string read_file(const std::string& path, std::size_t limit);
+FileBytes read_file(const std::string& path, std::size_t limit);
 
 // The cannot-open error for path, with the reason for the system error number.
 std::string file_open_message(const std::string& path, int error_number);

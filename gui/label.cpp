@@ -17,13 +17,6 @@ namespace gui {
 
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // CR LF, a lone CR and a lone LF each end a line; a break at the very end opens no new line.
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -24,7 +24,6 @@ public:
     void set_caption(std::string caption);
     Color color() const { return m_color; }
     void set_color(Color color);
-    bool transparent() const { return m_transparent; }
     void set_transparent(bool transparent);
     void set_font(std::shared_ptr<Font> font, Color font_color);
     void set_alignment(Align align);

@@ -25,7 +25,6 @@ public:
     void load_file(const std::string& path);
     // Pixels of exactly the bottom-left pixel's colour (white for a one-bit picture) stay undrawn.
     void set_transparent(bool transparent);
-    bool transparent() const { return m_transparent; }
     // The control takes the size of each picture it is given.
     void set_autosize(bool autosize);
 

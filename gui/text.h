@@ -10,6 +10,9 @@ struct _TTF_Font;
 
 namespace gui {
 
+// Whether c is the first byte of a double-byte character of CP932 (Shift-JIS).
+constexpr bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
 // CP932 bytes to UTF-8. An incomplete trailing double-byte character is dropped; an invalid
 // byte becomes U+FFFD and is skipped. Never throws.
 std::string to_utf8(std::string_view sjis);

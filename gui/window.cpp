@@ -30,8 +30,7 @@ void fire(const std::function<void(Args...)>& handler, Args... args) {
 }  // namespace
 
 Window::Window(std::string caption, int client_width, int client_height)
-    : m_caption(std::move(caption)), m_width(client_width), m_height(client_height),
-      m_buffer(nullptr, SDL_FreeSurface) {}
+    : m_caption(std::move(caption)), m_width(client_width), m_height(client_height) {}
 
 Window::~Window() {
     for (Control* control : m_controls) control->m_window = nullptr;
@@ -111,10 +110,8 @@ void Window::close() {
     }
     m_hovered = nullptr;
     m_pressed = nullptr;
-    Application::instance().terminate();
+    Application::instance().closed(*this);
 }
-
-bool Window::resizable() const { return m_sdl && (SDL_GetWindowFlags(m_sdl) & SDL_WINDOW_RESIZABLE) != 0; }
 
 std::uint32_t Window::sdl_id() const { return m_sdl ? SDL_GetWindowID(m_sdl) : 0; }
 
@@ -231,12 +228,14 @@ Color Window::pixel(int x, int y) const {
     return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
 }
 
-void Window::set_hovered(Control* control, int, int) {
+void Window::set_hovered(Control* control) {
     if (control == m_hovered) return;
-    // The control left behind hears of it even if it has been hidden or disabled meanwhile.
+    // The control left behind hears of it even if it has been hidden or disabled meanwhile; then
+    // the one entered. Either handler may end the window, or take the control off it.
     Control* old = m_hovered;
     m_hovered = control;
     if (old) fire<Control&>(old->on_mouse_leave, *old);
+    if (control && m_hovered == control) fire<Control&>(control->on_mouse_enter, *control);
 }
 
 void Window::handle_event(const SDL_Event& event) {
@@ -244,7 +243,7 @@ void Window::handle_event(const SDL_Event& event) {
     case SDL_MOUSEMOTION: {
         const int x = event.motion.x, y = event.motion.y;
         Control* target = hit_test(x, y);
-        set_hovered(target, x, y);
+        set_hovered(target);
         if (target) {
             const Rect b = target->bounds();
             fire<Control&, int, int>(target->on_mouse_move, *target, x - b.x, y - b.y);
@@ -287,7 +286,7 @@ void Window::handle_event(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: close(); break;
-        case SDL_WINDOWEVENT_LEAVE: set_hovered(nullptr, 0, 0); break;
+        case SDL_WINDOWEVENT_LEAVE: set_hovered(nullptr); break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_SIZE_CHANGED:  // the system gives the window a new surface

@@ -44,9 +44,8 @@ public:
     // Creates the system window (hidden until show); frames are then composed in its surface.
     void show();
     bool shown() const { return m_sdl != nullptr; }
-    // Closes the window and asks the application to end its loop.
+    // Closes the window and tells the application, which ends its loop if it was the main window.
     void close();
-    bool resizable() const;
 
     // Marks the whole window, or one rectangle of it, for the next update.
     void invalidate();
@@ -67,7 +66,7 @@ public:
     SDL_Window* sdl_window() const { return m_sdl; }
 
 private:
-    void set_hovered(Control* control, int x, int y);
+    void set_hovered(Control* control);
     SDL_Surface* canvas();
     void compose(SDL_Surface* buffer, const Rect& area);
     void present(const std::vector<Rect>& areas);
@@ -77,7 +76,7 @@ private:
     std::vector<Control*> m_controls;
     SDL_Window* m_sdl = nullptr;
     // Our own buffer, only while frames cannot go straight to the window's surface.
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> m_buffer;
+    SurfacePtr m_buffer;
     SDL_Surface* m_canvas = nullptr;  // where the last frame was composed
     Bitmap m_icon;
     Control* m_hovered = nullptr;

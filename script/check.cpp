@@ -100,7 +100,7 @@ void read_lines(const LineBuffer& script, std::vector<Node>& nodes) {
     start.loaded = true;
     for (std::int32_t n = 1; n <= count; ++n) {
         Node& node = nodes[static_cast<std::size_t>(n)];
-        const std::string text = script.line(static_cast<std::size_t>(n) - 1);
+        const std::string_view text = script.line(static_cast<std::size_t>(n) - 1);
         node.header = is_header(text);
         node.ignored = node.header || text.empty() || bytes::starts_with(text, "//");
         node.read = read_line_alone(script, n, start);
@@ -161,7 +161,7 @@ std::set<std::int32_t> entry_lines(const LineBuffer& script, std::vector<Diagnos
     std::map<std::int32_t, std::set<std::int32_t>> values;  // by variable: 0 the story, else a flag
     SignScan scan;
     for (std::size_t h = 1; h <= script.count(); ++h) {
-        const std::string line = script.line(h - 1);
+        const std::string line(script.line(h - 1));
         if (!is_header(line)) continue;
         at.push_back(static_cast<std::int32_t>(h));
         headers += line + "\n";

@@ -31,9 +31,10 @@ Entry entry_line(const LineBuffer& script, std::int32_t story, const Flags& flag
     SignScan scan;
     try {
         for (std::size_t h = 1; h <= script.count(); ++h) {
-            std::string line = script.line(h - 1);
+            const std::string_view line = script.line(h - 1);
             if (!is_header(line)) continue;
-            const Header header = read_header(std::move(line), scan);
+            // Only a header is copied, to be cut as it is read.
+            const Header header = read_header(std::string(line), scan);
             const std::int32_t value = header.story ? story : flag[static_cast<std::size_t>(header.flag)];
             if (compare(value, header.sign, header.number)) entry.line = static_cast<std::int32_t>(h);
         }

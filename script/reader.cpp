@@ -317,7 +317,7 @@ std::string line_at(const LineBuffer& script, bool loaded, std::int32_t mesline)
     // Past its last line a script ends as an end marker would end it; without this, a script whose
     // end marker was lost (to an error in its line, or to a jump past it) could never be left.
     if (mesline > 0 && static_cast<std::size_t>(mesline) > script.count()) return "end";
-    return mesline >= 1 ? script.line(static_cast<std::size_t>(mesline) - 1) : std::string();
+    return mesline >= 1 ? std::string(script.line(static_cast<std::size_t>(mesline) - 1)) : std::string();
 }
 
 Advance read_advance(const LineBuffer& script, const Position& start) { return Reader(script, start).run(); }

@@ -1,56 +1,48 @@
-// The pieces of the end-to-end tests: an Xvfb of their own, processes, real input through xdotool,
-// and the game's screen read back pixel by pixel.
-// GoogleTest first: Xlib's macros (None, Bool, Status) would break its headers.
+// The pieces of the end-to-end tests: the game's screen read back pixel by pixel, real input
+// through xdotool, and the fixture that runs the game on an X server of its own.
+// GoogleTest and the game's headers first: Xlib's macros (None, Bool, Status) would break theirs.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xproto.h>
-#include <X11/Xutil.h>
-#include <fcntl.h>
-#include <iconv.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
+#include "gui/text.h"
 #include "tests/support/bmp.h"
+#include "tests/support/child.h"
+#include "tests/support/png.h"
+#include "tests/support/shot.h"
+#include "tests/support/xserver.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using gui::sjis;
+using test_support::Child;
+using test_support::describe_status;
+using test_support::Rgb;
+using test_support::save_png;
+using test_support::Shot;
+using test_support::XServer;
 
 // How long a screen may take to reach the state a step expects; only a failing run waits this long.
 constexpr auto patience = 8s;
-
-struct Rgb {
-    std::uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const Rgb&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
-    return os << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << ")";
-}
 
 constexpr Rgb panel{0x5D, 0x4A, 0x40};
 constexpr Rgb hover{0xE6, 0x3F, 0x85};
@@ -62,29 +54,8 @@ inline Rgb chara_colour(int n) {
     return {static_cast<std::uint8_t>(20 * n), static_cast<std::uint8_t>(200 - 10 * n), 77};
 }
 
-inline std::string sjis(const std::string& utf8) {
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 converter");
-    std::string in = utf8, out(utf8.size() * 2 + 4, '\0');
-    char* src = in.data();
-    char* dst = out.data();
-    std::size_t left = in.size(), room = out.size();
-    const std::size_t r = iconv(cd, &src, &left, &dst, &room);
-    iconv_close(cd);
-    if (r == static_cast<std::size_t>(-1)) throw std::runtime_error("not convertible to CP932: " + utf8);
-    out.resize(out.size() - room);
-    return out;
-}
-
 // ---------------------------------------------------------------------------------------------
-// Pictures: the screen as read back, the built-in bitmaps, fixture bitmaps and PNG snapshots.
-
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<Rgb> px;
-    Rgb at(int x, int y) const { return (x < 0 || y < 0 || x >= w || y >= h) ? Rgb{} : px[y * w + x]; }
-    bool empty() const { return px.empty(); }
-};
+// Pictures: the built-in bitmaps and fixture bitmaps.
 
 // A 24-bit bottom-up device-independent bitmap as embedded in the game (header, then pixels).
 inline Shot load_dib(const fs::path& path) {
@@ -113,373 +84,6 @@ inline Shot load_dib(const fs::path& path) {
 inline void write_bmp(const fs::path& path, int w, int h, Rgb fill) {
     test_support::write_bmp24(path, w, h, [&](int x, int y) { return x == 0 && y == h - 1 ? Rgb{255, 0, 255} : fill; });
 }
-
-// An uncompressed PNG (stored deflate blocks): enough for looking at a failing step.
-inline void save_png(const fs::path& path, const Shot& s) {
-    std::string raw;
-    for (int y = 0; y < s.h; ++y) {
-        raw += '\0';
-        for (int x = 0; x < s.w; ++x) {
-            const Rgb c = s.at(x, y);
-            raw += static_cast<char>(c.r);
-            raw += static_cast<char>(c.g);
-            raw += static_cast<char>(c.b);
-        }
-    }
-    auto be32 = [](std::string& out, std::uint32_t v) {
-        for (int i = 3; i >= 0; --i) out += static_cast<char>(v >> (8 * i));
-    };
-    std::string z = "\x78\x01";
-    std::size_t pos = 0;
-    do {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-        z += static_cast<char>(pos + n == raw.size() ? 1 : 0);
-        z += static_cast<char>(n & 0xFF);
-        z += static_cast<char>(n >> 8);
-        z += static_cast<char>(~n & 0xFF);
-        z += static_cast<char>((~n >> 8) & 0xFF);
-        z.append(raw, pos, n);
-        pos += n;
-    } while (pos < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    be32(z, b << 16 | a);
-
-    std::string png = "\x89PNG\r\n\x1a\n";
-    auto chunk = [&](const char* type, const std::string& data) {
-        be32(png, static_cast<std::uint32_t>(data.size()));
-        const std::string body = type + data;
-        std::uint32_t crc = 0xFFFFFFFF;
-        for (unsigned char c : body) {
-            crc ^= c;
-            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-        }
-        png += body;
-        be32(png, ~crc);
-    };
-    std::string ihdr;
-    be32(ihdr, static_cast<std::uint32_t>(s.w));
-    be32(ihdr, static_cast<std::uint32_t>(s.h));
-    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
-    chunk("IHDR", ihdr);
-    chunk("IDAT", z);
-    chunk("IEND", "");
-    std::ofstream(path, std::ios::binary) << png;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Processes.
-
-class Child {
-public:
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    Child(Child&& o) noexcept { *this = std::move(o); }
-    Child& operator=(Child&& o) noexcept {
-        if (this != &o) {
-            stop(SIGKILL);
-            m_pid = std::exchange(o.m_pid, -1);
-            m_status = o.m_status;
-            m_done = o.m_done;
-        }
-        return *this;
-    }
-    ~Child() { stop(SIGKILL); }
-
-    // Runs argv (looked up on PATH) in `dir`, its output to `log`, with `env` added to ours: each
-    // "NAME=value" set, each bare "NAME" left out.
-    static Child start(const std::vector<std::string>& argv, const fs::path& dir = {},
-                       const fs::path& log = "/dev/null", const std::vector<std::string>& env = {}) {
-        // Everything the child needs is built before fork: after it only exec-safe calls run.
-        std::vector<std::string> env_text;
-        for (const std::string& x : env)
-            if (x.find('=') != std::string::npos) env_text.push_back(x);
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            const std::string name = entry.substr(0, entry.find('='));
-            if (std::none_of(env.begin(), env.end(),
-                             [&](const std::string& x) { return x.substr(0, x.find('=')) == name; }))
-                env_text.push_back(entry);
-        }
-        std::vector<char*> args, envp;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        for (const auto& e : env_text) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        const std::string dir_text = dir.string(), log_text = log.string();
-
-        Child c;
-        c.m_pid = fork();
-        if (c.m_pid == 0) {
-            // A test killed from outside takes its X server and game with it.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (!dir_text.empty() && chdir(dir_text.c_str()) != 0) _exit(126);
-            const int fd = open(log_text.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-                close(fd);
-            }
-            execvpe(args[0], args.data(), envp.data());
-            _exit(127);
-        }
-        return c;
-    }
-
-    pid_t pid() const { return m_pid; }
-    bool running() { return m_pid > 0 && !poll(); }
-
-    // The wait status once the process has ended within `limit`, else nothing.
-    std::optional<int> wait(Clock::duration limit, const std::function<void()>& meanwhile = {}) {
-        const auto end = Clock::now() + limit;
-        while (m_pid > 0) {
-            if (poll()) return m_status;
-            if (Clock::now() > end) return std::nullopt;
-            if (meanwhile) meanwhile();
-            std::this_thread::sleep_for(10ms);
-        }
-        return m_status;
-    }
-
-    void stop(int sig) {
-        if (m_pid <= 0) return;
-        if (!poll()) {
-            kill(m_pid, sig);
-            if (!wait(3s)) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &m_status, 0);
-            }
-        }
-        m_pid = -1;
-    }
-
-private:
-    bool poll() {
-        if (m_done) return true;
-        if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) m_done = true;
-        return m_done;
-    }
-
-    pid_t m_pid = -1;
-    int m_status = 0;
-    bool m_done = false;
-};
-
-inline std::string describe_status(int status) {
-    if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return std::string("signal ") + strsignal(WTERMSIG(status));
-    return "status " + std::to_string(status);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The X server: an Xvfb on the first free display from :90, stopped when the test ends.
-
-inline int ignore_x_error(Display*, XErrorEvent*) { return 0; }  // a window may vanish while we look at it
-
-class XServer {
-public:
-    XServer() {
-        XSetErrorHandler(ignore_x_error);
-        for (int n = 90; n < 140 && !m_display; ++n) {
-            const fs::path lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            if (fs::exists(lock) || fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
-            const std::string name = ":" + std::to_string(n);
-            Child server = Child::start({"Xvfb", name, "-screen", "0", "1024x768x24", "-noreset", "-nolisten", "tcp"});
-            const auto end = Clock::now() + 10s;
-            while (Clock::now() < end && server.running()) {
-                if (Display* d = XOpenDisplay(name.c_str())) {
-                    // Ours only if the lock holds our server's pid: another may have won the race.
-                    std::ifstream in(lock);
-                    pid_t owner = 0;
-                    in >> owner;
-                    if (owner == server.pid()) {
-                        m_display = d;
-                        m_name = name;
-                        m_server = std::move(server);
-                    } else {
-                        XCloseDisplay(d);
-                    }
-                    break;
-                }
-                std::this_thread::sleep_for(20ms);
-            }
-        }
-    }
-    ~XServer() {
-        if (m_display) XCloseDisplay(m_display);
-        m_server.stop(SIGTERM);
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    Display* display() const { return m_display; }
-    const std::string& name() const { return m_name; }
-    Window root() const { return DefaultRootWindow(m_display); }
-
-    // The screen at root coordinates x, y, w × h, as it is shown.
-    Shot grab(int x, int y, int w, int h) const {
-        Shot s;
-        XImage* img =
-            XGetImage(m_display, root(), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
-        if (!img) return s;
-        auto shift = [](unsigned long mask) {
-            int k = 0;
-            while (mask && !(mask & 1)) {
-                mask >>= 1;
-                ++k;
-            }
-            return k;
-        };
-        const int rs = shift(img->red_mask), gs = shift(img->green_mask), bs = shift(img->blue_mask);
-        s.w = w;
-        s.h = h;
-        s.px.resize(static_cast<std::size_t>(w) * h);
-        for (int yy = 0; yy < h; ++yy)
-            for (int xx = 0; xx < w; ++xx) {
-                const unsigned long p = XGetPixel(img, xx, yy);
-                s.px[yy * w + xx] = {static_cast<std::uint8_t>((p & img->red_mask) >> rs),
-                                     static_cast<std::uint8_t>((p & img->green_mask) >> gs),
-                                     static_cast<std::uint8_t>((p & img->blue_mask) >> bs)};
-            }
-        XDestroyImage(img);
-        return s;
-    }
-
-    struct TopWindow {
-        Window id;
-        int x, y, w, h;
-    };
-    // The mapped top-level windows that the process `pid` put up, at root coordinates; under a
-    // window manager they are found inside the frames it put around them.
-    std::vector<TopWindow> windows_of(pid_t pid) const {
-        std::vector<TopWindow> out;
-        collect(root(), pid, 0, out);
-        return out;
-    }
-
-    // A property of 32-bit items (atoms, windows, cardinals), empty if the window has none.
-    std::vector<unsigned long> property(Window w, const char* name) const {
-        std::vector<unsigned long> out;
-        Atom type;
-        int format;
-        unsigned long items, after;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_display, w, atom(name), 0, 1 << 20, False, AnyPropertyType, &type, &format, &items,
-                               &after, &data) == Success &&
-            data) {
-            if (format == 32)
-                out.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + items);
-            XFree(data);
-        }
-        return out;
-    }
-    Atom atom(const char* name) const { return XInternAtom(m_display, name, False); }
-    // A text property (UTF-8 or Latin-1), empty if the window has none.
-    std::string text(Window w, const char* name) const {
-        std::string out;
-        Atom type;
-        int format;
-        unsigned long items, after;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_display, w, atom(name), 0, 1024, False, AnyPropertyType, &type, &format, &items,
-                               &after, &data) == Success &&
-            data) {
-            if (format == 8) out.assign(reinterpret_cast<char*>(data), items);
-            XFree(data);
-        }
-        return out;
-    }
-    Window input_focus() const {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(m_display, &focus, &revert);
-        return focus;
-    }
-    int width() const { return DisplayWidth(m_display, DefaultScreen(m_display)); }
-    int height() const { return DisplayHeight(m_display, DefaultScreen(m_display)); }
-
-    std::string caption(Window w) const {
-        char* name = nullptr;
-        std::string out;
-        if (XFetchName(m_display, w, &name) && name) {
-            out = name;
-            XFree(name);
-        }
-        return out;
-    }
-    // How far the window's centre lies from the screen's, in pixels along x plus along y.
-    int off_centre(const TopWindow& w) const {
-        const int sw = DisplayWidth(m_display, DefaultScreen(m_display));
-        const int sh = DisplayHeight(m_display, DefaultScreen(m_display));
-        return std::abs(w.x + w.w / 2 - sw / 2) + std::abs(w.y + w.h / 2 - sh / 2);
-    }
-
-    // How far the box's centre lies from the window's, in pixels along x or y, whichever is more.
-    static int off_centre(const TopWindow& box, const TopWindow& on) {
-        return std::max(std::abs(box.x + box.w / 2 - (on.x + on.w / 2)),
-                        std::abs(box.y + box.h / 2 - (on.y + on.h / 2)));
-    }
-    // Whether the window lies wholly on the screen.
-    bool on_screen(const TopWindow& w) const {
-        return w.x >= 0 && w.y >= 0 && w.x + w.w <= width() && w.y + w.h <= height();
-    }
-
-    // Whether the window takes part in the window manager's close protocol.
-    bool speaks_delete_window(Window w) const {
-        Atom* protocols = nullptr;
-        int count = 0;
-        bool found = false;
-        if (XGetWMProtocols(m_display, w, &protocols, &count)) {
-            const Atom del = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
-            found = std::find(protocols, protocols + count, del) != protocols + count;
-            XFree(protocols);
-        }
-        return found;
-    }
-
-    // What a window manager sends when the user closes a window from its title bar.
-    void request_close(Window w) const {
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = w;
-        ev.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
-        ev.xclient.data.l[1] = CurrentTime;
-        XSendEvent(m_display, w, False, NoEventMask, &ev);
-        XSync(m_display, False);
-    }
-
-private:
-    void collect(Window parent, pid_t pid, int depth, std::vector<TopWindow>& out) const {
-        Window root_ret, up;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(m_display, parent, &root_ret, &up, &children, &count)) return;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(m_display, children[i], &a) || a.map_state != IsViewable) continue;
-            const auto owner = property(children[i], "_NET_WM_PID");
-            if (owner.size() == 1 && static_cast<pid_t>(owner[0]) == pid) {
-                int x = 0, y = 0;
-                Window child;
-                XTranslateCoordinates(m_display, children[i], root(), 0, 0, &x, &y, &child);
-                out.push_back({children[i], x, y, a.width, a.height});
-            } else if (depth < 2) {
-                collect(children[i], pid, depth + 1, out);
-            }
-        }
-        if (children) XFree(children);
-    }
-
-    Display* m_display = nullptr;
-    std::string m_name;
-    Child m_server;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Reading the game's screen.

@@ -16,10 +16,9 @@
 #include <vector>
 
 #include "app/form.h"
-#include "content/resources.h"
+#include "app/startup.h"
 #include "gui/application.h"
 #include "gui/boxes.h"
-#include "gui/resources.h"
 #include "gui/text.h"
 
 namespace {
@@ -90,9 +89,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fs::current_path(dir);
 
     auto& app = gui::Application::instance();
-    app.initialize();
-    gui::set_resources(content::builtin_resources());
-    app.set_title(gui::sjis("NUGAROLL GIRL"));
     app.sleeper = [](int) {};
     static const std::string circle = gui::sjis("行目から先の条件ジャンプが終わりません");
     app.box_presenter = [](gui::BoxKind kind, const std::string& caption, const std::string& text) {
@@ -101,10 +97,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         draw_box(kind, caption, text);
     };
     // One form for the whole run, shown and painted as the game paints it.
-    static TForm1 the_form;
-    form = &the_form;
-    app.set_main_window(&the_form.form);
-    the_form.form.show();
+    static const auto the_form = game::start_up();
+    form = the_form.get();
+    form->form.show();
     std::atexit([] {
         std::error_code ec;
         fs::remove_all(fs::current_path(), ec);

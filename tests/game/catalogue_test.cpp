@@ -237,8 +237,7 @@ TEST_F(Catalogue, BadScripts) {
         EXPECT_EQ(form->gamemode, c.next_gamemode);
         EXPECT_EQ(form->mesline, c.next_mesline);
         expect_idle();
-        TearDown();
-        SetUp();
+        new_game();
     }
 }
 
@@ -277,8 +276,7 @@ TEST_F(Catalogue, TestsJumpingInACircle) {
             boxes.clear();
             click();
         }
-        TearDown();
-        SetUp();
+        new_game();
     }
 }
 
@@ -306,8 +304,7 @@ TEST_F(Catalogue, LongWaysThatEndAreNoCircle) {
         EXPECT_EQ(form->flag[1], c.flag1);
         EXPECT_EQ(rows()[0], S("「ろ」"));
         expect_idle();
-        TearDown();
-        SetUp();
+        new_game();
     }
 }
 
@@ -364,8 +361,7 @@ TEST_F(Catalogue, BadFiles) {
         EXPECT_EQ(rows()[0], S("「は」"));
         EXPECT_EQ(form->mesline, 3);
         EXPECT_EQ(error_texts().size(), 1u);
-        TearDown();
-        SetUp();
+        new_game();
     }
 }
 
@@ -394,8 +390,7 @@ TEST_F(Catalogue, OverridesThatAreNoFiles) {
         click();
         EXPECT_EQ(form->gamemode, Gamemode::main);
         EXPECT_TRUE(error_texts().empty());
-        TearDown();
-        SetUp();
+        new_game();
     }
 }
 

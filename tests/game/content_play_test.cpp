@@ -43,8 +43,7 @@ public:
 
     // Plays a script taking the answers of `path` in order, until it ends or asks once more.
     Outcome play(const std::string& name, int flag2, const std::vector<int>& path) {
-        TearDown();
-        SetUp();
+        new_game();
         begin(name, flag2);
         std::size_t taken = 0;
         for (int step = 0; step < 40; ++step) {
@@ -130,8 +129,7 @@ TEST_F(BuiltIn, Talk7BranchesByFlagTwo) {
     };
     for (const Case& c : {Case{-2, 0}, Case{0, 0}, Case{2, 0}, Case{3, 6}, Case{40, 6}, Case{-3, 9}}) {
         SCOPED_TRACE(c.flag2);
-        TearDown();
-        SetUp();
+        new_game();
         begin("talk7", c.flag2);
         EXPECT_EQ(form->mesline, 1);
         click();

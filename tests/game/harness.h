@@ -16,9 +16,8 @@
 
 #include "app/form.h"
 #include "app/random.h"
-#include "content/resources.h"
+#include "app/startup.h"
 #include "gui/application.h"
-#include "gui/resources.h"
 #include "gui/text.h"
 #include "tests/support/bmp.h"
 
@@ -46,13 +45,7 @@ inline gui::Color fixture_colour(int n) {
 
 class Game : public ::testing::Test {
 public:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        auto& app = gui::Application::instance();
-        app.initialize();
-        gui::set_resources(content::builtin_resources());
-        app.set_title(gui::sjis("NUGAROLL GIRL"));
-    }
+    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
 
     void SetUp() override {
         m_home = std::filesystem::current_path();
@@ -76,8 +69,7 @@ public:
         app.sleeper = [this](int ms) { slept += ms; };
         game::seeder = nullptr;
         app.cancel_terminate();
-        form = std::make_unique<TForm1>();
-        app.set_main_window(&form->form);
+        form = game::start_up();
         form->form.show();
         flush();
     }
@@ -90,6 +82,13 @@ public:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         std::filesystem::current_path(m_home);
         std::filesystem::remove_all(m_dir);
+    }
+
+    // Ends the game and starts a new one in a new working folder, as each test starts: for the
+    // cases of a table, each played from the beginning.
+    void new_game() {
+        TearDown();
+        SetUp();
     }
 
     // Writes text/<name>.txt from UTF-8 lines, as Shift-JIS joined by CR LF.

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "gui/bitmap.h"
+#include "gui/resources.h"
 #include "tests/game/harness.h"
 
 using namespace game_test;
@@ -158,8 +159,7 @@ TEST_F(Scripts, LineKindsAndCommands) {
         EXPECT_EQ(form->Pagecursor.visible(), c.cursor);
         EXPECT_EQ(form->mesbusy, 0);
         EXPECT_TRUE(error_texts().empty()) << error_texts().front();
-        TearDown();
-        SetUp();
+        new_game();
     }
 }
 
@@ -306,8 +306,7 @@ TEST_F(Scripts, ChoiceLines) {
                 EXPECT_EQ(slot_caption(k), S(std::string("　") + char('0' + k) + ": " + c.captions[k - 1]));
             }
         }
-        TearDown();
-        SetUp();
+        new_game();
     }
 }
 
@@ -425,8 +424,7 @@ TEST_F(Scripts, ErrorsAreShownAndTheGameGoesOn) {
         click();
         EXPECT_EQ(rows()[0], S("「ろ」"));
         EXPECT_EQ(form->mesline, 2);
-        TearDown();
-        SetUp();
+        new_game();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "gui/bitmap.h"
+#include "gui/resources.h"
 #include "tests/game/harness.h"
 
 using namespace game_test;
@@ -39,7 +40,6 @@ TEST_F(Game, StartsOnTheTitleWithNoCommand) {
     EXPECT_EQ(form->gamemode, Gamemode::title);
     EXPECT_EQ(form->mesbusy, 0);
     EXPECT_TRUE(visible_slots().empty());
-    EXPECT_FALSE(form->form.resizable());
     EXPECT_EQ(form->form.controls().back(), &form->Clicklabel);
     form->form.repaint();
     const gui::Bitmap title = resource_picture("BITMAP", "title");
@@ -140,8 +140,7 @@ TEST_F(Game, ModeMachine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        new_game();
         reach(c.state);
         boxes.clear();
         c.input(*this);

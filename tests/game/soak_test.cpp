@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/resources.h"
 #include "tests/game/harness.h"
 
 using namespace game_test;
@@ -191,8 +192,7 @@ TEST_F(Soak, RandomInputKeepsTheModeMachineSound) {
     int starts = 0;
     auto fresh_game = [&] {
         reveal_steps += slept / 6;
-        TearDown();
-        SetUp();
+        new_game();
         ++games;
         overrides = pick(0, 2) != 0;
         write_scripts(overrides ? &writer : nullptr, rng);

@@ -160,6 +160,18 @@ TEST_F(GuiApplication, ClosingFromAHandlerEndsRun) {
     EXPECT_FALSE(window.shown());
 }
 
+// A window tells the application it has closed; only the main window's closing ends the program.
+TEST_F(GuiApplication, OnlyTheMainWindowClosingEndsRun) {
+    gui::Window other{"other", 20, 20};
+    other.show();
+    other.close();
+    EXPECT_FALSE(other.shown());
+    EXPECT_FALSE(app.terminated());
+    window.show();
+    window.close();
+    EXPECT_TRUE(app.terminated());
+}
+
 TEST_F(GuiApplication, ProcessMessagesRunsPendingEventsFromInsideAHandler) {
     std::vector<std::string> steps;
     std::vector<int> slept;

@@ -203,6 +203,28 @@ TEST_F(GuiWindow, PointerLeaveReachesTheLastControlEvenWhenHidden) {
     EXPECT_EQ(log, std::vector<std::string>{"leave other"});
 }
 
+// Entering a control is told once, before its first move, and after the leave of the one before.
+TEST_F(GuiWindow, PointerEnterPrecedesTheFirstMove) {
+    gui::Label slot("slot", {10, 10, 20, 10});
+    gui::Label other("other", {50, 10, 20, 10});
+    for (gui::Label* l : {&slot, &other}) {
+        window.add(*l);
+        watch(*l);
+        l->on_mouse_enter = [this](gui::Control& s) { log.push_back("enter " + s.name()); };
+    }
+    show();
+    move(12, 15);
+    move(13, 16);
+    move(55, 12);
+    move(90, 70);
+    window_event(SDL_WINDOWEVENT_LEAVE);
+    move(56, 12);
+    process();
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"enter slot", "move slot 2,5", "move slot 3,6", "leave slot", "enter other",
+                                        "move other 5,2", "leave other", "enter other", "move other 6,2"}));
+}
+
 TEST_F(GuiWindow, TypedCharactersAndEnterReachTheKeyHandler) {
     std::string keys;
     window.on_key_press = [&](char& k) { keys += k; };
@@ -222,7 +244,6 @@ TEST_F(GuiWindow, TypedCharactersAndEnterReachTheKeyHandler) {
 TEST_F(GuiWindow, ClosingHidesTheWindowAndEndsTheLoop) {
     show();
     EXPECT_TRUE(window.shown());
-    EXPECT_FALSE(window.resizable());
     window_event(SDL_WINDOWEVENT_CLOSE);
     process();
     EXPECT_FALSE(window.shown());

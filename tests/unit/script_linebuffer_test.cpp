@@ -1,6 +1,11 @@
 // The line buffer: line breaks, NUL, long lines, the size limit.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "script/error.h"
 #include "script/linebuffer.h"
 
@@ -42,4 +47,27 @@ TEST(LineBuffer, LongLinesAndTheLimit) {
     EXPECT_EQ(buffer.line(0), std::string(10, 'x'));
     buffer.load(std::string(LineBuffer::max_text, 'z'));
     EXPECT_EQ(buffer.count(), 1u);
+}
+
+// A text handed over is held as it is: its lines are views into it, and one refused leaves the
+// old content in place.
+TEST(LineBuffer, TakesOverAText) {
+    auto take = [](const std::string& text) {
+        std::unique_ptr<char[]> owned(new char[text.size()]);
+        std::memcpy(owned.get(), text.data(), text.size());
+        return owned;
+    };
+    LineBuffer buffer;
+    const std::string text = "ab\r\ncd\nef";
+    auto owned = take(text);
+    const char* held = owned.get();
+    buffer.load(std::move(owned), text.size());
+    ASSERT_EQ(buffer.count(), 3u);
+    EXPECT_EQ(buffer.line(1), "cd");
+    EXPECT_EQ(buffer.line(1).data(), held + 4);
+
+    const std::string big(LineBuffer::max_text + 1, 'x');
+    EXPECT_THROW(buffer.load(take(big), big.size()), script::Error);
+    EXPECT_EQ(buffer.line(2), "ef");
+    EXPECT_EQ(buffer.line(2).data(), held + 7);
 }
