@@ -42,6 +42,7 @@ public:
     bool ready() const { return m_font != nullptr; }
     const std::string& file() const;
     int pixel_height() const { return m_pixel_height; }
+    const std::vector<std::string>& families() const { return m_families; }
     int line_skip() const;
 
 private:
