@@ -7,11 +7,14 @@
 #include "content/resources.h"
 #include "gui/application.h"
 #include "gui/resources.h"
+#include "gui/scale.h"
 #include "gui/text.h"
 
 int main(int argc, char** argv) {
     const std::string player = player_data_folder("nugaroll");
     const std::string installed = installed_data_folder(NUGAROLL_DATA_FROM_PROGRAM);
+    std::optional<int> scale;
+    if (const int code = take_scale_option(argc, argv, scale); code >= 0) return code;
     if (const int code = command_line(argc, argv, player, installed); code >= 0) return code;
     set_data_folders(player, installed);
 
@@ -24,6 +27,7 @@ int main(int argc, char** argv) {
         app.set_title(gui::sjis("NUGAROLL GIRL"));
         {
             TForm1 form;
+            form.form.set_scale(gui::screen_scale(scale, form.form.client_width(), form.form.client_height()));
             app.set_main_window(&form.form);
             app.run();
         }
