@@ -9,10 +9,13 @@
 #include "content/resources.h"
 #include "gui/application.h"
 #include "gui/resources.h"
+#include "gui/scale.h"
 
 int main(int argc, char** argv) {
     const std::string player = player_data_folder("nugaroll");
     const std::string installed = installed_data_folder(NUGAROLL_DATA_FROM_PROGRAM);
+    std::optional<int> scale;
+    if (const int code = take_scale_option(argc, argv, scale); code >= 0) return code;
     Options options;
     if (const int code = command_line(argc, argv, player, installed, options); code >= 0) return code;
     set_data_folders(player, installed);
@@ -26,6 +29,7 @@ int main(int argc, char** argv) {
     // terminal and exit code 1, never an abort.
     try {
         const auto form = game::start_up();
+        form->form.set_scale(gui::screen_scale(scale, form->form.client_width(), form->form.client_height()));
         if (options.action == Options::Action::try_script) try_script(*form, options.trying);
         app.run();
     } catch (const std::exception& e) {

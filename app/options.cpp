@@ -11,7 +11,7 @@ namespace {
 
 void print_usage(std::FILE* to, const std::string& player, const std::string& installed) {
     std::fprintf(to,
-                 "Usage: nugaroll [--help | --version]\n"
+                 "Usage: nugaroll [--help | --version] [--scale N]\n"
                  "       nugaroll --check [PATH...]\n"
                  "       nugaroll --export-scripts DIR\n"
                  "       nugaroll --try SCRIPT [--flag N=V]... [--stage S]\n"
@@ -23,6 +23,7 @@ void print_usage(std::FILE* to, const std::string& player, const std::string& in
                  "Keys and mouse:\n"
                  "  click, Enter, Space  start from the title; read on while she talks\n"
                  "  1 to 4               choose the command or the answer in that slot\n"
+                 "  F11, Alt+Enter       fullscreen, and back to the window\n"
                  "To quit, say goodbye (the last command) and click the ending, or close the window.\n"
                  "\n"
                  "Files (the game writes none):\n"
@@ -36,6 +37,9 @@ void print_usage(std::FILE* to, const std::string& player, const std::string& in
                  "Options:\n"
                  "  -h, --help     show this help and exit\n"
                  "  -V, --version  show the version and exit\n"
+                 "  --scale N      draw the window N times larger (N from 1 to 4); without it, the\n"
+                 "                 desktop's scale (GDK_SCALE, QT_SCALE_FACTOR, or Xft.dpi / 96);\n"
+                 "                 never larger than the screen has room for\n"
                  "\n"
                  "For script authors:\n"
                  "  --check [PATH...]       check scripts (files, or folders of .txt files; by default\n"
@@ -132,4 +136,29 @@ int command_line(int argc, char** argv, const std::string& player, const std::st
     if (argc > 2) return refuse("too many arguments", player, installed);
     if (option[0] == '-') return refuse(std::string("unknown option '") + option + "'", player, installed);
     return refuse(std::string("unexpected argument '") + option + "'", player, installed);
+}
+
+// The window's scale. It is taken out before the rest is read, so that it goes with any of them.
+int take_scale_option(int& argc, char** argv, std::optional<int>& scale) {
+    for (int i = 1; i < argc; ++i) {
+        const char* value = nullptr;
+        int taken = 1;
+        if (std::strcmp(argv[i], "--scale") == 0) {
+            value = i + 1 < argc ? argv[i + 1] : "";
+            taken = i + 1 < argc ? 2 : 1;
+        } else if (std::strncmp(argv[i], "--scale=", 8) == 0) {
+            value = argv[i] + 8;
+        } else {
+            continue;
+        }
+        if (std::strlen(value) != 1 || value[0] < '1' || value[0] > '4') {
+            std::fprintf(stderr, "nugaroll: --scale takes a whole number from 1 to 4\n");
+            return 2;
+        }
+        scale = value[0] - '0';
+        for (int k = i; k + taken <= argc; ++k) argv[k] = argv[k + taken];
+        argc -= taken;
+        --i;
+    }
+    return -1;
 }

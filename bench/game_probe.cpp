@@ -1,8 +1,10 @@
 // The game as the program entry builds it, stopped at a point bench/run measures from outside:
-//   game_probe frame  - start as the game does, present the first frame of the title, say so, end.
+//   game_probe frame [N] - start as the game does (at scale N, 1 by default), present the first
+//                          frame of the title, say so, end.
 //   game_probe play   - play every built-in script to its end (pauses taken out), then print the
 //                       peak resident memory.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
     const auto started = game::start_up();
     TForm1& form = *started;
     if (mode == "frame") {
+        if (argc > 2) form.form.set_scale(std::atoi(argv[2]));
         // The start of Application::run: the window shown and its first frame presented.
         app.guard([&] { form.form.show(); });
         form.form.repaint();

@@ -116,6 +116,25 @@ void BM_RevealStep(benchmark::State& state) {
 }
 BENCHMARK(BM_RevealStep);
 
+// The same step with the window drawn at scale 2 (1200 x 840, the text by the 26 px face).
+void BM_RevealStepAtScale2(benchmark::State& state) {
+    auto& app = gui::Application::instance();
+    const std::vector<std::string> texts = step_texts(three_row_line());
+    TForm1& form = *stage().form;
+    form.form.set_scale(2);
+    app.processmessages();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        form.Meswin.set_caption(texts[i]);
+        app.processmessages();
+        i = i + 1 == texts.size() ? 0 : i + 1;
+    }
+    form.form.set_scale(1);
+    app.processmessages();
+    state.counters["steps"] = static_cast<double>(texts.size());
+}
+BENCHMARK(BM_RevealStepAtScale2);
+
 // A whole advance of the three-row line through clickmes with the pause taken out: its time
 // divided by its steps is a step as the interpreter makes it, the line's own work included.
 void BM_ClickmesLineNoSleep(benchmark::State& state) {

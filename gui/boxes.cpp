@@ -32,14 +32,16 @@ constexpr int title_room = 96;  // beside the caption in the title bar: the wind
 constexpr SDL_Color black{0, 0, 0, 255};
 constexpr const char* ellipsis = "\xE2\x80\xA6";
 
-// The stop icon: a red disc with a white cross, sampled 4 × 4 per pixel for smooth edges.
-SDL_Surface* stop_icon() {
-    SDL_Surface* icon(SDL_CreateRGBSurfaceWithFormat(0, icon_size, icon_size, 32, SDL_PIXELFORMAT_ARGB8888));
+// The stop icon: a red disc with a white cross, sampled 4 × 4 per pixel for smooth edges, of
+// icon_size × n pixels.
+SDL_Surface* stop_icon(int n) {
+    const int size = icon_size * n;
+    SDL_Surface* icon(SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!icon) return nullptr;
-    const double c = icon_size / 2.0, radius = c - 1, arm = radius * 0.45, half_stroke = 1.9;
-    for (int y = 0; y < icon_size; ++y) {
+    const double c = size / 2.0, radius = c - n, arm = radius * 0.45, half_stroke = 1.9 * n;
+    for (int y = 0; y < size; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) + y * icon->pitch);
-        for (int x = 0; x < icon_size; ++x) {
+        for (int x = 0; x < size; ++x) {
             int disc = 0, cross = 0;
             for (int sy = 0; sy < 4; ++sy) {
                 for (int sx = 0; sx < 4; ++sx) {
@@ -94,16 +96,17 @@ int text_width(TTF_Font* font, const std::string& utf8) {
 }  // namespace
 
 Box::Box(BoxKind kind, const std::string& caption, const std::string& text, const Font& font, int max_width,
-         int max_height)
-    : m_font(font) {
+         int max_height, int scale)
+    : m_font(font), m_scale(scale) {
+    const int n = scale;
     TTF_Font* ttf = font.ttf();
-    if (kind == BoxKind::error) m_icon.reset(stop_icon());
-    m_text_x = margin + (m_icon ? icon_size + icon_gap : 0);
-    max_width = std::max({max_width, m_text_x + min_text_w + margin, button_w + 2 * margin});
-    const int max_text_w = max_width - m_text_x - margin;
+    if (kind == BoxKind::error) m_icon.reset(stop_icon(n));
+    m_text_x = margin * n + (m_icon ? icon_size * n + icon_gap * n : 0);
+    max_width = std::max({max_width, m_text_x + min_text_w * n + margin * n, button_w * n + 2 * margin * n});
+    const int max_text_w = max_width - m_text_x - margin * n;
     const int line_skip = std::max(font.line_skip(), 1);
     const auto max_lines =
-        static_cast<std::size_t>(std::max((max_height - 2 * top_margin - band_height) / line_skip, 1));
+        static_cast<std::size_t>(std::max((max_height - 2 * top_margin * n - band_height * n) / line_skip, 1));
 
     bool whole = true;
     for (const std::string& line : box_lines(text)) {
@@ -121,14 +124,15 @@ Box::Box(BoxKind kind, const std::string& caption, const std::string& text, cons
     m_ok.reset(TTF_RenderUTF8_Blended(ttf, "OK", black));
 
     const int text_h = static_cast<int>(m_text.size()) * line_skip;
-    const int content_h = std::max(text_h, m_icon ? icon_size : 0);
-    m_text_y = top_margin + (content_h - text_h) / 2;
-    m_icon_y = top_margin + (content_h - icon_size) / 2;
+    const int content_h = std::max(text_h, m_icon ? icon_size * n : 0);
+    m_text_y = top_margin * n + (content_h - text_h) / 2;
+    m_icon_y = top_margin * n + (content_h - icon_size * n) / 2;
     const int caption_w = text_width(ttf, to_utf8(caption));
-    m_width = std::min(std::max({m_text_x + text_w + margin, min_width, caption_w + title_room}), max_width);
-    m_height = content_h + 2 * top_margin + band_height;
-    m_button = {m_width - margin / 2 - button_w, m_height - band_height + (band_height - button_h) / 2, button_w,
-                button_h};
+    m_width =
+        std::min(std::max({m_text_x + text_w + margin * n, min_width * n, caption_w + title_room * n}), max_width);
+    m_height = content_h + 2 * top_margin * n + band_height * n;
+    m_button = {m_width - margin * n / 2 - button_w * n,
+                m_height - band_height * n + (band_height * n - button_h * n) / 2, button_w * n, button_h * n};
 }
 
 Box::~Box() = default;
@@ -164,11 +168,12 @@ void Box::cut_last(int max_text_w) {
 }
 
 void Box::draw(SDL_Surface* target, bool pressed) const {
+    const int n = m_scale;
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 255, 255, 255));
-    SDL_Rect band{0, m_height - band_height, m_width, band_height};
+    SDL_Rect band{0, m_height - band_height * n, m_width, band_height * n};
     SDL_FillRect(target, &band, SDL_MapRGB(target->format, 240, 240, 240));
     if (m_icon) {
-        SDL_Rect at{margin, m_icon_y, icon_size, icon_size};
+        SDL_Rect at{margin * n, m_icon_y, icon_size * n, icon_size * n};
         SDL_BlitSurface(m_icon.get(), nullptr, target, &at);
     }
     int y = m_text_y;
@@ -182,7 +187,7 @@ void Box::draw(SDL_Surface* target, bool pressed) const {
     // The default button: a blue frame around a grey face, lighter blue while held down.
     const SDL_Rect button{m_button.x, m_button.y, m_button.w, m_button.h};
     SDL_FillRect(target, &button, SDL_MapRGB(target->format, 0, 120, 215));
-    SDL_Rect face{button.x + 1, button.y + 1, button.w - 2, button.h - 2};
+    SDL_Rect face{button.x + n, button.y + n, button.w - 2 * n, button.h - 2 * n};
     SDL_FillRect(target, &face,
                  pressed ? SDL_MapRGB(target->format, 204, 228, 247) : SDL_MapRGB(target->format, 225, 225, 225));
     if (m_ok) {
@@ -256,8 +261,10 @@ void Application::present_box(BoxKind kind, const std::string& text) {
         initialize();
         owner = m_main && m_main->shown() ? m_main->sdl_window() : nullptr;
         area = box_area(owner);
-        const std::shared_ptr<Font> font = Font::open(m_box_families, m_box_height);
-        box = std::make_unique<Box>(kind, m_title, text, *font, area.w, area.h);
+        // A box over the game window is drawn at the window's scale.
+        const int scale = owner ? m_main->scale() : 1;
+        const std::shared_ptr<Font> font = Font::open(m_box_families, m_box_height * scale);
+        box = std::make_unique<Box>(kind, m_title, text, *font, area.w, area.h, scale);
     } catch (const std::exception& e) {
         // Without a face (or a display) no box can be drawn, nor any text of the game.
         print_error(text);

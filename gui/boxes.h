@@ -21,9 +21,11 @@ public:
     // Lays the box out for `text` (Shift-JIS, lines broken by CR, LF or CR LF) in `font`, no larger
     // than max_width × max_height: lines too long for that width are wrapped, and a text that
     // still has more lines than that height holds is cut after the last that fits, ending in "…".
-    // Wide enough for `caption` in the title bar above it. Throws what the font throws.
+    // Wide enough for `caption` in the title bar above it. At a scale above 1 every measure of
+    // the box is that many times larger (the font is given at its scaled height). Throws what
+    // the font throws.
     Box(BoxKind kind, const std::string& caption, const std::string& text, const Font& font, int max_width,
-        int max_height);
+        int max_height, int scale = 1);
     ~Box();
     Box(const Box&) = delete;
     Box& operator=(const Box&) = delete;
@@ -48,6 +50,7 @@ private:
     std::vector<std::string> m_text;
     std::vector<SurfacePtr> m_lines;
     bool m_cut = false;
+    int m_scale = 1;
     int m_text_x = 0, m_text_y = 0, m_icon_y = 0, m_width = 0, m_height = 0;
     Rect m_button;
 };

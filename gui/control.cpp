@@ -79,4 +79,11 @@ void Control::invalidate(const Rect& part) const {
     if (m_window) m_window->invalidate(part.intersect(m_bounds));
 }
 
+int Control::scale() const { return m_window ? m_window->scale() : 1; }
+
+Rect Control::scaled_bounds() const {
+    const int n = scale();
+    return {m_bounds.x * n, m_bounds.y * n, m_bounds.w * n, m_bounds.h * n};
+}
+
 }  // namespace gui

@@ -69,6 +69,10 @@ protected:
     // Marks the control's rectangle of the window, or a part of it, for a repaint.
     void invalidate() const;
     void invalidate(const Rect& part) const;
+    // The factor the window draws at (1 outside a window): paint() draws its rectangle scaled by it.
+    int scale() const;
+    // The rectangle in the pixels of the frame being painted.
+    Rect scaled_bounds() const;
 
 private:
     friend class Window;

@@ -279,6 +279,8 @@ struct Label::Cache {
     };
     std::vector<Line> lines;
     bool stale = true;
+    int scale = 0;               // the scale the lines are drawn at (0: none yet)
+    std::shared_ptr<Font> face;  // the face at that scale, when it is not 1
 
     void rebuild(const std::string& caption) {
         std::unordered_multimap<std::string, Line> old;
@@ -317,18 +319,40 @@ void Label::set_caption(std::string caption) {
     invalidate(changed);
 }
 
+const Font& Label::face() const {
+    const int n = scale();
+    if (m_cache->scale != n) {
+        m_cache->lines.clear();
+        m_cache->stale = true;
+        m_cache->scale = n;
+        m_cache->face = n == 1 ? nullptr : Font::open(m_font->families(), m_font->pixel_height() * n);
+    }
+    return n == 1 ? *m_font : *m_cache->face;
+}
+
 Rect Label::below(int y) const {
-    const Rect b = bounds();
+    const Rect b = scaled_bounds();
     return {b.x, y, b.w, b.y + b.h - y};
 }
 
 int Label::first_line_top(int count) const {
-    const Rect b = bounds();
-    return b.y + (m_vertical_centre ? (b.h - count * m_font->line_skip()) / 2 : 0);
+    const Rect b = scaled_bounds();
+    return b.y + (m_vertical_centre ? (b.h - count * face().line_skip()) / 2 : 0);
+}
+
+Rect Label::to_client(const Rect& pixels) const {
+    const int n = scale();
+    if (n == 1 || pixels.empty()) return pixels;
+    const auto down = [n](int v) { return v >= 0 ? v / n : -((-v + n - 1) / n); };
+    const auto up = [&](int v) { return -down(-v); };
+    const int x = down(pixels.x), y = down(pixels.y);
+    return {x, y, up(pixels.x + pixels.w) - x, up(pixels.y + pixels.h) - y};
 }
 
 std::optional<Rect> Label::grow(const std::string& caption) {
-    if (!m_font || !m_font->ready() || m_cache->stale || m_align != Align::left) return std::nullopt;
+    if (!m_font) return std::nullopt;
+    const Font& font = face();
+    if (!font.ready() || m_cache->stale || m_align != Align::left) return std::nullopt;
     std::vector<std::string> after = split_lines(caption);
     std::vector<Cache::Line>& lines = m_cache->lines;
     if (after.size() != lines.size()) return std::nullopt;
@@ -336,8 +360,8 @@ std::optional<Rect> Label::grow(const std::string& caption) {
         if (after[i] != lines[i].text && (!after[i].starts_with(lines[i].text) || !grows(after[i])))
             return std::nullopt;
     }
-    const Rect b = bounds();
-    const int skip = m_font->line_skip();
+    const Rect b = scaled_bounds();
+    const int skip = font.line_skip();
     const int top = first_line_top(static_cast<int>(lines.size()));
     Rect area;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -355,23 +379,23 @@ std::optional<Rect> Label::grow(const std::string& caption) {
             area = area.unite(below(y));
         }
     }
-    return area;
+    return to_client(area);
 }
 
 Rect Label::changed_area(const std::string& old_caption, const std::string& new_caption) const {
-    const Rect b = bounds();
     // Until its face is open the label has drawn no text, and its size is not known yet.
-    if (!m_font || !m_font->ready()) return b;
+    if (!m_font || !face().ready()) return bounds();
     const std::vector<std::string> before = split_lines(old_caption), after = split_lines(new_caption);
     // Centred text moves as a whole when the number of lines changes.
-    if (m_vertical_centre && before.size() != after.size()) return b;
-    const int skip = m_font->line_skip();
+    if (m_vertical_centre && before.size() != after.size()) return bounds();
+    const Rect b = scaled_bounds();
+    const int skip = face().line_skip();
     const int top = b.y + (m_vertical_centre ? (b.h - static_cast<int>(after.size()) * skip) / 2 : 0);
     // A drawn line may reach below its line skip, as far down as its glyphs go: everything from
     // the first line that changed down to the bottom.
     for (std::size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
         const bool same = i < before.size() && i < after.size() && before[i] == after[i];
-        if (!same) return below(top + static_cast<int>(i) * skip);
+        if (!same) return to_client(below(top + static_cast<int>(i) * skip));
     }
     return {};
 }
@@ -393,6 +417,7 @@ void Label::set_font(std::shared_ptr<Font> font, Color font_color) {
     m_font_color = font_color;
     m_cache->lines.clear();
     m_cache->stale = true;
+    m_cache->scale = 0;
     invalidate();
 }
 
@@ -411,12 +436,13 @@ bool Label::blank() const { return m_transparent && m_caption.empty(); }
 bool Label::covers(const Rect& area) const { return !m_transparent && bounds().intersect(area) == area; }
 
 void Label::paint(SDL_Surface* target) const {
-    const Rect b = bounds();
+    const Rect b = scaled_bounds();
     if (!m_transparent) fill(target, b, m_color);
     if (!m_font || m_caption.empty()) return;
+    const Font& font = face();
     if (m_cache->stale) m_cache->rebuild(m_caption);
 
-    const int skip = m_font->line_skip();
+    const int skip = font.line_skip();
     const int count = static_cast<int>(m_cache->lines.size());
     int y = b.y;
     if (m_vertical_centre) y += (b.h - count * skip) / 2;
@@ -428,10 +454,10 @@ void Label::paint(SDL_Surface* target) const {
                 line.surface.reset();
                 line.growing.reset();
                 if (m_align == Align::left && grows(line.text)) {
-                    line.growing = std::make_unique<GrowingLine>(*m_font, m_font_color, b.w);
+                    line.growing = std::make_unique<GrowingLine>(font, m_font_color, b.w);
                     line.growing->extend(line.text);
                 } else {
-                    line.surface = render_line(*m_font, m_font_color, line.text);
+                    line.surface = render_line(font, m_font_color, line.text);
                 }
                 line.rendered = true;
             }

@@ -42,9 +42,15 @@ private:
     // add; returns the part of the window that changed, or nothing when the caption needs a
     // drawing of its own.
     std::optional<Rect> grow(const std::string& caption);
+    // The face the caption is drawn with: the label's own at scale 1, else the same families at
+    // that many times the height. A change of scale drops every line drawn.
+    const Font& face() const;
+    // Positions in the frame's pixels, at the window's scale.
     int first_line_top(int count) const;
     // The part of the rectangle from y down.
     Rect below(int y) const;
+    // A rectangle of the frame's pixels as the part of the window it touches.
+    Rect to_client(const Rect& pixels) const;
     std::string m_caption;
     Color m_color;
     bool m_transparent = false;

@@ -4,6 +4,9 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "gui/error.h"
@@ -23,6 +26,26 @@ std::string file_key(const std::string& path) {
            std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
 }
 
+// A copy of a 32-bit picture with each pixel an n × n block, with the original's colour key and
+// blend mode: blitted as it is, it draws exactly what the original draws, n times larger.
+SDL_Surface* enlarge(SDL_Surface* source, int n) {
+    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, source->w * n, source->h * n, 32, source->format->format);
+    if (!big) throw Error(SDL_GetError());
+    for (int y = 0; y < source->h; ++y) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(source->pixels) +
+                                                                  std::ptrdiff_t{y} * source->pitch);
+        auto* first = static_cast<std::uint8_t*>(big->pixels) + std::ptrdiff_t{y} * n * big->pitch;
+        auto* to = reinterpret_cast<std::uint32_t*>(first);
+        for (int x = 0; x < source->w; ++x) std::fill_n(to + std::ptrdiff_t{x} * n, n, from[x]);
+        for (int k = 1; k < n; ++k) std::memcpy(first + std::ptrdiff_t{k} * big->pitch, first, std::size_t(big->w) * 4);
+    }
+    Uint32 key = 0;
+    if (SDL_GetColorKey(source, &key) == 0) SDL_SetColorKey(big, SDL_TRUE, key);
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    if (SDL_GetSurfaceBlendMode(source, &mode) == 0) SDL_SetSurfaceBlendMode(big, mode);
+    return big;
+}
+
 }  // namespace
 
 void Picture::load_file(const std::string& path) {
@@ -36,6 +59,7 @@ void Picture::load_file(const std::string& path) {
 void Picture::set_picture(Bitmap picture) {
     m_file.clear();
     m_keyed = Bitmap();
+    m_enlarged = Bitmap();
     m_picture = std::move(picture);
     if (m_autosize && !m_picture.empty()) set_bounds({bounds().x, bounds().y, m_picture.width(), m_picture.height()});
     invalidate();
@@ -52,6 +76,7 @@ void Picture::set_transparent(bool transparent) {
     if (transparent == m_transparent) return;
     m_transparent = transparent;
     m_keyed = Bitmap();
+    m_enlarged = Bitmap();
     invalidate();
 }
 
@@ -90,7 +115,16 @@ void Picture::paint(SDL_Surface* target) const {
         }
         source = m_keyed.surface();
     }
-    SDL_Rect at{bounds().x, bounds().y, source->w, source->h};
+    // At a larger scale the enlarged copy is drawn the same way.
+    if (const int n = scale(); n > 1) {
+        if (m_enlarged.empty() || m_enlarged_by != n) {
+            m_enlarged = Bitmap::from_surface(enlarge(source, n), m_picture.monochrome());
+            m_enlarged_by = n;
+        }
+        source = m_enlarged.surface();
+    }
+    const Rect at_scale = scaled_bounds();
+    SDL_Rect at{at_scale.x, at_scale.y, source->w, source->h};
     SDL_BlitSurface(source, nullptr, target, &at);
 }
 

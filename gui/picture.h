@@ -39,6 +39,10 @@ private:
     // The picture's pixels with its key colour made see-through, built on demand; declared after
     // m_picture, whose pixels it borrows.
     mutable Bitmap m_keyed;
+    // The picture as drawn at a larger scale (each pixel an N × N block, the key colour kept),
+    // built on demand for the factor m_enlarged_by.
+    mutable Bitmap m_enlarged;
+    mutable int m_enlarged_by = 0;
     bool m_transparent = false;
     bool m_autosize = false;
 };

@@ -1,6 +1,7 @@
 // The scale a window is drawn at: what the desktop asks for, and the factor that fits the screen.
 #include "gui/scale.h"
 
+#include <SDL.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -74,6 +75,12 @@ int choose_scale(std::optional<int> requested, const DesktopScale& desktop, Rect
     if (usable.w > 0 && usable.h > 0)
         while (scale > 1 && (base_w * scale > usable.w || base_h * scale > usable.h)) --scale;
     return scale;
+}
+
+int screen_scale(std::optional<int> requested, int base_w, int base_h) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
+    return choose_scale(requested, read_desktop_scale(), {usable.x, usable.y, usable.w, usable.h}, base_w, base_h);
 }
 
 }  // namespace gui

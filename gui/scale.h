@@ -30,4 +30,8 @@ std::optional<double> xft_dpi_from_resources(std::string_view resources);
 // max_scale, and stepped down until the window fits the usable area (never below 1).
 int choose_scale(std::optional<int> requested, const DesktopScale& desktop, Rect usable, int base_w, int base_h);
 
+// choose_scale with the desktop's setting and the usable area of the first display (SDL's video
+// must be up).
+int screen_scale(std::optional<int> requested, int base_w, int base_h);
+
 }  // namespace gui

@@ -45,6 +45,7 @@ public:
     bool ready() const { return m_font != nullptr; }
     const std::string& file() const;
     int pixel_height() const { return m_pixel_height; }
+    const std::vector<std::string>& families() const { return m_families; }
     int line_skip() const;
     // The width in pixels of one line of Shift-JIS text, as drawn.
     int width(std::string_view sjis_text) const;

@@ -8,6 +8,7 @@
 
 #include "gui/application.h"
 #include "gui/error.h"
+#include "gui/scale.h"
 #include "gui/text.h"
 #include "gui/x11.h"
 
@@ -89,15 +90,55 @@ void Window::show() {
         return;
     }
     // Fixed size: neither resizable nor maximisable; centred the first time it appears.
-    m_sdl = SDL_CreateWindow(to_utf8(m_caption).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_width,
-                             m_height, SDL_WINDOW_HIDDEN);
+    m_sdl = SDL_CreateWindow(to_utf8(m_caption).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             m_width * m_window_scale, m_height * m_window_scale, SDL_WINDOW_HIDDEN);
     if (!m_sdl) throw Error(SDL_GetError());
     if (!m_icon.empty()) SDL_SetWindowIcon(m_sdl, m_icon.surface());
     // The window manager reads the frame asked for as the window first appears.
     ask_fixed_size_frame(m_sdl);
     SDL_ShowWindow(m_sdl);
+    if (m_fullscreen) SDL_SetWindowFullscreen(m_sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
     invalidate();
 }
+
+void Window::set_scale(int scale) {
+    m_window_scale = std::clamp(scale, 1, max_scale);
+    if (m_fullscreen) return;
+    m_scale = m_window_scale;
+    if (m_sdl) SDL_SetWindowSize(m_sdl, m_width * m_scale, m_height * m_scale);
+    invalidate();
+}
+
+void Window::set_fullscreen(bool fullscreen) {
+    if (fullscreen == m_fullscreen) return;
+    if (m_sdl && SDL_SetWindowFullscreen(m_sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        throw Error(SDL_GetError());
+    m_fullscreen = fullscreen;
+    // The surface takes its new size with the window; until then the frame is laid out on the old
+    // one. Not every system gives the window its own size back by itself.
+    if (!m_fullscreen && m_sdl) SDL_SetWindowSize(m_sdl, m_width * m_window_scale, m_height * m_window_scale);
+    invalidate();
+}
+
+// Windowed, the frame fills the window at the scale set. In fullscreen it takes the largest
+// integer factor that fits the surface (at most max_scale), centred; the rest is black.
+void Window::lay_out(int w, int h) {
+    int scale = m_window_scale, x = 0, y = 0;
+    if (m_fullscreen) {
+        scale = std::clamp(std::min(w / m_width, h / m_height), 1, max_scale);
+        x = std::max((w - m_width * scale) / 2, 0);
+        y = std::max((h - m_height * scale) / 2, 0);
+    }
+    if (scale == m_scale && x == m_origin_x && y == m_origin_y) return;
+    m_scale = scale;
+    m_origin_x = x;
+    m_origin_y = y;
+    invalidate();
+}
+
+int Window::client_x(int x) const { return x >= m_origin_x ? (x - m_origin_x) / m_scale : -1; }
+
+int Window::client_y(int y) const { return y >= m_origin_y ? (y - m_origin_y) / m_scale : -1; }
 
 void Window::close() {
     if (m_sdl) {
@@ -105,6 +146,7 @@ void Window::close() {
         // Without the memory for it, it is lost: the next show() paints everything anyway.
         if (!m_buffer && m_canvas) m_buffer.reset(SDL_ConvertSurfaceFormat(m_canvas, SDL_PIXELFORMAT_XRGB8888, 0));
         m_canvas = m_buffer.get();
+        m_view.reset();
         SDL_DestroyWindow(m_sdl);
         m_sdl = nullptr;
     }
@@ -146,13 +188,31 @@ void Window::invalidate(Rect area) {
 SDL_Surface* Window::canvas() {
     if (m_sdl) {
         SDL_Surface* screen = SDL_GetWindowSurface(m_sdl);
-        if (screen && screen->format->format == SDL_PIXELFORMAT_XRGB8888 && screen->w == m_width &&
-            screen->h == m_height) {
+        if (screen) lay_out(screen->w, screen->h);
+        const int w = m_width * m_scale, h = m_height * m_scale;
+        if (screen && screen->format->format == SDL_PIXELFORMAT_XRGB8888 && screen->w == w && screen->h == h) {
             m_buffer.reset();
+            m_view.reset();
             return screen;
         }
+        // In fullscreen the frame is painted straight into its part of the screen's surface.
+        if (screen && screen->format->format == SDL_PIXELFORMAT_XRGB8888 && m_fullscreen &&
+            m_origin_x + w <= screen->w && m_origin_y + h <= screen->h) {
+            auto* corner = static_cast<std::uint8_t*>(screen->pixels) + std::ptrdiff_t{m_origin_y} * screen->pitch +
+                           std::ptrdiff_t{m_origin_x} * 4;
+            if (!m_view || m_view->pixels != corner || m_view->w != w || m_view->h != h ||
+                m_view->pitch != screen->pitch) {
+                m_view.reset(
+                    SDL_CreateRGBSurfaceWithFormatFrom(corner, w, h, 32, screen->pitch, SDL_PIXELFORMAT_XRGB8888));
+                if (!m_view) throw Error(SDL_GetError());
+            }
+            m_buffer.reset();
+            return m_view.get();
+        }
     }
-    if (!m_buffer) m_buffer.reset(new_buffer(m_width, m_height));
+    m_view.reset();
+    if (m_buffer && (m_buffer->w != m_width * m_scale || m_buffer->h != m_height * m_scale)) m_buffer.reset();
+    if (!m_buffer) m_buffer.reset(new_buffer(m_width * m_scale, m_height * m_scale));
     return m_buffer.get();
 }
 
@@ -166,44 +226,52 @@ void Window::compose(SDL_Surface* buffer, const Rect& area) {
     }
     const bool covered = first != m_controls.begin();
     if (covered) --first;
-    const SDL_Rect whole{area.x, area.y, area.w, area.h};
+    const Rect pixels = scaled(area);
+    const SDL_Rect whole{pixels.x, pixels.y, pixels.w, pixels.h};
     SDL_SetClipRect(buffer, &whole);
     // The window's own background, the system's button face, under every control.
-    if (!covered) fill(buffer, area, {240, 240, 240});
+    if (!covered) fill(buffer, pixels, {240, 240, 240});
     for (auto it = first; it != m_controls.end(); ++it) {
         const Control* control = *it;
         if (!control->visible()) continue;
         const Rect part = control->bounds().intersect(area);
         if (part.empty()) continue;
-        const SDL_Rect clip{part.x, part.y, part.w, part.h};
+        const Rect scaled_part = scaled(part);
+        const SDL_Rect clip{scaled_part.x, scaled_part.y, scaled_part.w, scaled_part.h};
         SDL_SetClipRect(buffer, &clip);
         control->paint(buffer);
     }
     SDL_SetClipRect(buffer, nullptr);
 }
 
-void Window::present(const std::vector<Rect>& areas) {
+void Window::present(const std::vector<Rect>& areas, bool whole_surface) {
     if (!m_sdl) return;
     SDL_Surface* screen = SDL_GetWindowSurface(m_sdl);
     if (!screen) return;
     std::vector<SDL_Rect> rects;
-    rects.reserve(areas.size());
+    rects.reserve(areas.size() + 1);
     for (const Rect& a : areas) {
-        SDL_Rect from{a.x, a.y, a.w, a.h}, to = from;
+        const Rect p = scaled(a);
+        SDL_Rect from{p.x, p.y, p.w, p.h}, to{p.x + m_origin_x, p.y + m_origin_y, p.w, p.h};
+        rects.push_back(to);
         if (m_buffer) SDL_BlitSurface(m_buffer.get(), &from, screen, &to);
-        rects.push_back({a.x, a.y, a.w, a.h});
     }
+    if (whole_surface) rects.assign(1, SDL_Rect{0, 0, screen->w, screen->h});
     SDL_UpdateWindowSurfaceRects(m_sdl, rects.data(), static_cast<int>(rects.size()));
 }
 
 void Window::repaint() {
     const Rect whole{0, 0, m_width, m_height};
     m_canvas = canvas();
+    // Around a frame smaller than the window (in fullscreen) the screen is black.
+    SDL_Surface* screen = m_sdl ? SDL_GetWindowSurface(m_sdl) : nullptr;
+    const bool margin = screen && (screen->w != m_width * m_scale || screen->h != m_height * m_scale);
+    if (margin) SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
     compose(m_canvas, whole);
     m_full_dirty = false;
     m_dirty_areas.clear();
     // Double buffering: the frame is complete before it reaches the screen in one copy.
-    present({whole});
+    present({whole}, margin);
 }
 
 void Window::update() {
@@ -221,8 +289,12 @@ void Window::update() {
 }
 
 Color Window::pixel(int x, int y) const {
+    // At a larger scale, the top-left pixel of the point's block.
     const SDL_Surface* buffer = m_canvas;
-    if (!buffer || x < 0 || y < 0 || x >= buffer->w || y >= buffer->h) return {};
+    if (!buffer || x < 0 || y < 0 || x >= m_width || y >= m_height) return {};
+    x *= m_scale;
+    y *= m_scale;
+    if (x >= buffer->w || y >= buffer->h) return {};
     const auto* row = static_cast<const std::uint8_t*>(buffer->pixels) + std::ptrdiff_t{y} * buffer->pitch;
     const std::uint32_t v = reinterpret_cast<const std::uint32_t*>(row)[x];
     return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
@@ -241,7 +313,7 @@ void Window::set_hovered(Control* control) {
 void Window::handle_event(const SDL_Event& event) {
     switch (event.type) {
     case SDL_MOUSEMOTION: {
-        const int x = event.motion.x, y = event.motion.y;
+        const int x = client_x(event.motion.x), y = client_y(event.motion.y);
         Control* target = hit_test(x, y);
         set_hovered(target);
         if (target) {
@@ -251,12 +323,13 @@ void Window::handle_event(const SDL_Event& event) {
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT) m_pressed = hit_test(event.button.x, event.button.y);
+        if (event.button.button == SDL_BUTTON_LEFT)
+            m_pressed = hit_test(client_x(event.button.x), client_y(event.button.y));
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT) {
             // A click is a press and a release over the same control.
-            Control* target = hit_test(event.button.x, event.button.y);
+            Control* target = hit_test(client_x(event.button.x), client_y(event.button.y));
             const bool click = target && target == m_pressed;
             m_pressed = nullptr;
             if (click) fire<Control&>(target->on_click, *target);
@@ -277,6 +350,12 @@ void Window::handle_event(const SDL_Event& event) {
     case SDL_KEYDOWN:
         // The text of a key follows its key-down, which tells the modifiers held with it.
         m_key_mods = event.key.keysym.mod;
+        // F11 and Alt+Enter switch to fullscreen and back (a key held down switches once).
+        if (event.key.keysym.sym == SDLK_F11 || ((m_key_mods & KMOD_ALT) && (event.key.keysym.sym == SDLK_RETURN ||
+                                                                             event.key.keysym.sym == SDLK_KP_ENTER))) {
+            if (!event.key.repeat) set_fullscreen(!m_fullscreen);
+            break;
+        }
         if (m_key_mods & (KMOD_CTRL | KMOD_ALT)) break;
         if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
             char key = 13;

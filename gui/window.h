@@ -38,6 +38,18 @@ public:
     int client_width() const { return m_width; }
     int client_height() const { return m_height; }
 
+    // The window is drawn at an integer scale: the system window is client_width × scale by
+    // client_height × scale pixels, and each control paints its game-coordinate rectangle scaled
+    // by the same factor. Positions in events, hit-testing and pixel() stay in client coordinates.
+    // Set before show(); 1 to max_scale.
+    void set_scale(int scale);
+    // The factor of the frame being drawn: the one set, or in fullscreen the largest that fits.
+    int scale() const { return m_scale; }
+    // Fullscreen on the desktop's own resolution: the frame at the largest integer scale that
+    // fits the screen, centred on black. Leaving it gives back the window at its own scale.
+    void set_fullscreen(bool fullscreen);
+    bool fullscreen() const { return m_fullscreen; }
+
     // Typed characters, one byte each: ASCII text, Enter as 13.
     std::function<void(char& key)> on_key_press;
 
@@ -69,7 +81,17 @@ private:
     void set_hovered(Control* control);
     SDL_Surface* canvas();
     void compose(SDL_Surface* buffer, const Rect& area);
-    void present(const std::vector<Rect>& areas);
+    // Presents the areas of the frame; whole_surface presents everything, the margin too.
+    void present(const std::vector<Rect>& areas, bool whole_surface = false);
+    // A client rectangle in the pixels of the frame (scaled, without the fullscreen margin).
+    Rect scaled(const Rect& area) const {
+        return {area.x * m_scale, area.y * m_scale, area.w * m_scale, area.h * m_scale};
+    }
+    // A point of the system window in client coordinates (the scale and the margin taken out).
+    int client_x(int x) const;
+    int client_y(int y) const;
+    // The scale and the place of the frame on a system surface of w × h.
+    void lay_out(int w, int h);
 
     std::string m_caption;
     int m_width, m_height;
@@ -78,6 +100,13 @@ private:
     // Our own buffer, only while frames cannot go straight to the window's surface.
     SurfacePtr m_buffer;
     SDL_Surface* m_canvas = nullptr;  // where the last frame was composed
+    // In fullscreen, the frame's part of the window's surface: the controls paint into it as into
+    // a window of the frame's size.
+    SurfacePtr m_view;
+    int m_window_scale = 1;              // the factor set for the window
+    int m_scale = 1;                     // the factor of the frame being drawn
+    int m_origin_x = 0, m_origin_y = 0;  // the frame's corner in the system window
+    bool m_fullscreen = false;
     Bitmap m_icon;
     Control* m_hovered = nullptr;
     Control* m_pressed = nullptr;

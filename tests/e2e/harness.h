@@ -164,6 +164,17 @@ inline bool slot_absent(const Shot& s, int k) {
 }
 inline bool slot_has_text(const Shot& s, int k) { return count_text(s, 456, 248 + 33 * (k - 1), 114, 27) > 15; }
 
+// A screen drawn at scale n read at client coordinates: the top-left pixel of each n × n block.
+inline Shot shrink(const Shot& s, int n) {
+    Shot small;
+    small.w = s.w / n;
+    small.h = s.h / n;
+    small.px.resize(static_cast<std::size_t>(small.w) * small.h);
+    for (int y = 0; y < small.h; ++y)
+        for (int x = 0; x < small.w; ++x) small.px[y * small.w + x] = s.at(x * n, y * n);
+    return small;
+}
+
 // Whether the screen shows the picture unchanged at a grid of points over the whole window.
 inline bool shows_picture(const Shot& s, const Shot& picture) {
     for (int y : {3, 60, 130, 200, 255, 290, 330, 360, 416})
@@ -197,7 +208,7 @@ protected:
         m_nuga = load_dib(fs::path(NUGAROLL_SOURCE_DIR) / "content/pictures/nuga.dib");
         ASSERT_EQ(m_title.w, client_w);
         ASSERT_EQ(m_nuga.w, client_w);
-        m_x = std::make_unique<XServer>();
+        m_x = std::make_unique<XServer>(m_screen_size);
         ASSERT_NE(m_x->display(), nullptr) << "Xvfb did not start on any display from :90";
     }
 
@@ -245,22 +256,25 @@ protected:
         for (int n = 1; n <= count; ++n) script(stem + std::to_string(n), lines);
     }
 
-    // Starts the game (by default the one built, in the fixture's folder) and waits for its
-    // window; a dummy video driver would show no window at all.
+    // Starts the game (by default the one built, in the fixture's folder) with its arguments,
+    // and waits for its window, m_scale times 600 x 420; a dummy video driver would show no
+    // window at all.
     void launch(const std::string& program = NUGAROLL_BINARY, const fs::path& working = {},
-                std::vector<std::string> env = {}) {
+                std::vector<std::string> env = {}, const std::vector<std::string>& args = {}) {
         env.insert(env.end(), {"DISPLAY=" + m_x->name(), "SDL_VIDEODRIVER=x11"});
-        m_game = Child::start({program}, working.empty() ? m_dir : working, m_dir / "game.log", env);
+        std::vector<std::string> command{program};
+        command.insert(command.end(), args.begin(), args.end());
+        m_game = Child::start(command, working.empty() ? m_dir : working, m_dir / "game.log", env);
         const auto end = Clock::now() + patience;
         while (Clock::now() < end && m_game.running()) {
             for (const auto& w : m_x->windows_of(m_game.pid()))
-                if (w.w == client_w && w.h == client_h) {
+                if (w.w == client_w * m_scale && w.h == client_h * m_scale) {
                     m_window = w;
                     return;
                 }
             std::this_thread::sleep_for(20ms);
         }
-        FAIL() << "no 600 x 420 window of the game appeared";
+        FAIL() << "no " << client_w * m_scale << " x " << client_h * m_scale << " window of the game appeared";
     }
 
     // Real input through the X server's test extension, at client coordinates of the game window.
@@ -282,15 +296,17 @@ protected:
     void click_slot(int k) { click(456 + 80, 248 + 33 * (k - 1) + 13); }
     void key(const std::string& name) { xdotool({"key", name}); }
 
-    Shot screen() const { return m_x->grab(m_window.x, m_window.y, client_w, client_h); }
+    Shot screen() const { return m_x->grab(m_window.x, m_window.y, client_w * m_scale, client_h * m_scale); }
 
-    // Waits until the game's screen satisfies `ok`, and keeps that screen as <name>.png.
+    // Waits until the game's screen satisfies `ok`, and keeps that screen as <name>.png. At a
+    // scale above 1, `ok` looks at the screen in client coordinates (see shrink); the screen
+    // returned is the one read.
     std::optional<Shot> expect_screen(const std::string& name, const std::function<bool(const Shot&)>& ok) {
         const auto end = Clock::now() + patience;
         Shot s;
         do {
             s = screen();
-            if (!s.empty() && ok(s)) {
+            if (!s.empty() && ok(m_scale == 1 ? s : shrink(s, m_scale))) {
                 save_png(shots() / (name + ".png"), s);
                 return s;
             }
@@ -326,6 +342,8 @@ protected:
         return frame && message_text(s, *frame) > 40 && !page_cursor_shown(s, *frame);
     }
 
+    std::string m_screen_size = "1024x768";  // of the X server, set before SetUp
+    int m_scale = 1;                         // the game window's, as launch expects it
     std::unique_ptr<XServer> m_x;
     Child m_game;
     XServer::TopWindow m_window{};

@@ -20,8 +20,8 @@ TEST(CommandLine, AnswersAndRefusals) {
         std::string first_line;  // of whatever it wrote
     };
     const Case cases[] = {
-        {{"--help"}, 0, true, false, "Usage: nugaroll [--help | --version]"},
-        {{"-h"}, 0, true, false, "Usage: nugaroll [--help | --version]"},
+        {{"--help"}, 0, true, false, "Usage: nugaroll [--help | --version] [--scale N]"},
+        {{"-h"}, 0, true, false, "Usage: nugaroll [--help | --version] [--scale N]"},
         {{"--version"}, 0, false, false, "nugaroll " NUGAROLL_VERSION},
         {{"-V"}, 0, false, false, "nugaroll " NUGAROLL_VERSION},
         {{"--fullscreen"}, 2, false, true, "nugaroll: unknown option '--fullscreen'"},
@@ -51,6 +51,14 @@ TEST(CommandLine, AnswersAndRefusals) {
         {{"--try", "talk7", "--stage"}, 2, false, true, "nugaroll: --stage needs a value"},
         {{"--try", "talk7", "--stage", "1.5"}, 2, false, true, "nugaroll: --stage: '1.5' is not an integer"},
         {{"--try", "talk7", "--fast"}, 2, false, true, "nugaroll: --try: unknown option '--fast'"},
+        // The scale goes with any of them, before or after; a missing or wrong factor is refused.
+        {{"--scale", "2", "--version"}, 0, false, false, "nugaroll " NUGAROLL_VERSION},
+        {{"--version", "--scale=4"}, 0, false, false, "nugaroll " NUGAROLL_VERSION},
+        {{"--scale", "3", "story.txt"}, 2, false, true, "nugaroll: unexpected argument 'story.txt'"},
+        {{"--scale", "5"}, 2, false, false, "nugaroll: --scale takes a whole number from 1 to 4"},
+        {{"--scale=0"}, 2, false, false, "nugaroll: --scale takes a whole number from 1 to 4"},
+        {{"--scale"}, 2, false, false, "nugaroll: --scale takes a whole number from 1 to 4"},
+        {{"--scale", "2x"}, 2, false, false, "nugaroll: --scale takes a whole number from 1 to 4"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv{NUGAROLL_BINARY};
@@ -71,9 +79,10 @@ TEST(CommandLine, AnswersAndRefusals) {
 TEST(CommandLine, HelpNamesTheKeysAndTheFolders) {
     const auto ran = run({NUGAROLL_BINARY, "--help"}, {}, {"XDG_DATA_HOME=/data/of/player"});
     ASSERT_EQ(ran.exit_code, 0);
-    for (const char* part : {"Enter, Space", "1 to 4", "To quit", "files/ch001.bmp", "text/<script>.txt",
-                             "working folder first", "/data/of/player/nugaroll", "--check [PATH...]",
-                             "--export-scripts DIR", "--try SCRIPT [--flag N=V]... [--stage S]"})
+    for (const char* part :
+         {"Enter, Space", "1 to 4", "To quit", "files/ch001.bmp", "text/<script>.txt", "working folder first",
+          "/data/of/player/nugaroll", "--check [PATH...]", "--export-scripts DIR",
+          "--try SCRIPT [--flag N=V]... [--stage S]", "--scale N", "GDK_SCALE", "Xft.dpi", "F11, Alt+Enter"})
         EXPECT_NE(ran.out.find(part), std::string::npos) << part;
 }
 

@@ -27,14 +27,15 @@ inline int ignore_x_error(Display*, XErrorEvent*) { return 0; }  // a window may
 
 class XServer {
 public:
-    XServer() {
+    // screen: the size of the one screen, as Xvfb takes it ("1024x768").
+    explicit XServer(const std::string& screen = "1024x768") {
         XSetErrorHandler(ignore_x_error);
         for (int n = 90; n < 140 && !m_display; ++n) {
             const std::filesystem::path lock = "/tmp/.X" + std::to_string(n) + "-lock";
             if (std::filesystem::exists(lock) || std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
                 continue;
             const std::string name = ":" + std::to_string(n);
-            Child server = Child::start({"Xvfb", name, "-screen", "0", "1024x768x24", "-noreset", "-nolisten", "tcp"});
+            Child server = Child::start({"Xvfb", name, "-screen", "0", screen + "x24", "-noreset", "-nolisten", "tcp"});
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (std::chrono::steady_clock::now() < end && server.running()) {
                 if (Display* d = XOpenDisplay(name.c_str())) {

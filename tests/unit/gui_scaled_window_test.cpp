@@ -1,0 +1,301 @@
+// The window drawn at an integer scale under SDL's dummy driver: pictures as blocks, text by the
+// face at the scaled height, events in client coordinates, fullscreen and back, the boxes.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gui/application.h"
+#include "gui/boxes.h"
+#include "gui/label.h"
+#include "gui/picture.h"
+#include "gui/text.h"
+#include "gui/window.h"
+
+namespace {
+
+using gui::Color;
+
+const std::vector<std::string> face{"IPAPGothic"};
+
+class ScaledWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        gui::Application& app = gui::Application::instance();
+        app.initialize();
+        app.cancel_terminate();
+        app.box_presenter = [](gui::BoxKind, const std::string&, const std::string&) {};
+        app.set_main_window(&window);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override {
+        gui::Application::instance().box_presenter = nullptr;
+        gui::Application::instance().cancel_terminate();
+    }
+
+    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void button(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = window.sdl_id();
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        push(e);
+    }
+    void click(int x, int y) {
+        button(SDL_MOUSEBUTTONDOWN, x, y);
+        button(SDL_MOUSEBUTTONUP, x, y);
+    }
+    void move(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = window.sdl_id();
+        e.motion.x = x;
+        e.motion.y = y;
+        push(e);
+    }
+    void key(SDL_Keycode sym, Uint16 mod = 0) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = window.sdl_id();
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        push(e);
+    }
+    static void process() { gui::Application::instance().processmessages(); }
+    void watch(gui::Control& c) {
+        c.on_click = [this](gui::Control& s) { log.push_back("click " + s.name()); };
+        c.on_mouse_move = [this](gui::Control& s, int x, int y) {
+            log.push_back("move " + s.name() + " " + std::to_string(x) + "," + std::to_string(y));
+        };
+    }
+
+    // A pixel of the system window's surface, as presented.
+    Color raw(int x, int y) const {
+        SDL_Surface* s = SDL_GetWindowSurface(window.sdl_window());
+        if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return {1, 2, 3};
+        Uint8 r = 0, g = 0, b = 0;
+        const auto* row = static_cast<const Uint8*>(s->pixels) + std::ptrdiff_t{y} * s->pitch;
+        SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[x], s->format, &r, &g, &b);
+        return {r, g, b};
+    }
+    std::vector<Color> raw_all() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window.sdl_window(), &w, &h);
+        std::vector<Color> all;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) all.push_back(raw(x, y));
+        return all;
+    }
+    // Rows of the surface with any pixel of the text colour's red in the area.
+    int ink_rows(int x0, int y0, int w, int h) const {
+        int rows = 0;
+        for (int y = y0; y < y0 + h; ++y) {
+            bool ink = false;
+            for (int x = x0; x < x0 + w && !ink; ++x) ink = raw(x, y).r > 128;
+            rows += ink;
+        }
+        return rows;
+    }
+
+    std::vector<std::string> log;
+    gui::Window window{"test", 100, 80};
+};
+
+// A 4 × 3 picture whose bottom-left pixel, its key colour, appears once more inside it.
+gui::Bitmap keyed_picture() {
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const bool key = (x == 0 && y == 2) || (x == 2 && y == 0);
+            rgb.insert(rgb.end(), {std::uint8_t(key ? 10 : 40 * x + 30), std::uint8_t(key ? 20 : 60 * y + 5),
+                                   std::uint8_t(key ? 30 : 99)});
+        }
+    return gui::Bitmap::from_rgb(4, 3, rgb.data());
+}
+
+TEST_F(ScaledWindow, PicturesAreDrawnAsBlocksAndEventsArriveInClientCoordinates) {
+    gui::Label ground("ground", {0, 0, 100, 80});
+    ground.set_color({200, 0, 0});
+    gui::Picture chara("chara", {10, 10, 20, 20});
+    gui::Label target("A", {40, 40, 20, 20});
+    target.set_color({0, 0, 200});
+    window.add(ground);
+    window.add(chara);
+    window.add(target);
+    chara.set_picture(keyed_picture());
+    chara.set_transparent(true);
+    window.set_scale(3);
+    window.show();
+    window.repaint();
+
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window.sdl_window(), &w, &h);
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 240);
+    const Color red{200, 0, 0};
+    const gui::Bitmap source = keyed_picture();
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const Color own = source.pixel(x, y);
+            const Color expected = own == Color{10, 20, 30} ? red : own;
+            EXPECT_EQ(window.pixel(10 + x, 10 + y), expected) << x << "," << y;
+            for (int dy = 0; dy < 3; ++dy)
+                for (int dx = 0; dx < 3; ++dx)
+                    EXPECT_EQ(raw(3 * (10 + x) + dx, 3 * (10 + y) + dy), expected) << x << "," << y;
+        }
+    EXPECT_EQ(raw(3 * 14, 3 * 10), red);  // nothing beyond the picture
+    EXPECT_EQ(raw(3 * 40 - 1, 3 * 40), red);
+    EXPECT_EQ(raw(3 * 40, 3 * 40), (Color{0, 0, 200}));
+    EXPECT_EQ(raw(3 * 60 - 1, 3 * 60 - 1), (Color{0, 0, 200}));
+
+    watch(target);
+    move(3 * 45 + 2, 3 * 47 + 1);
+    click(3 * 40 - 1, 3 * 50);  // client x 39: beside it
+    click(3 * 60 - 1, 3 * 60 - 1);
+    process();
+    EXPECT_EQ(log, (std::vector<std::string>{"move A 5,7", "click A"}));
+}
+
+// The face opened at 13 × 2 px draws glyphs twice as high; a caption that grows glyph by glyph
+// at scale 2 repaints exactly the parts it changes, ending as a whole repaint draws it.
+TEST_F(ScaledWindow, TextIsDrawnByTheFaceAtTheScaledHeightAndGrowsInPlace) {
+    gui::Label text("text", {5, 5, 90, 40});
+    text.set_color({0, 0, 0});
+    text.set_font(gui::Font::open(face, 13), {255, 255, 255});
+    window.add(text);
+    const std::string whole = gui::sjis("あいう、えおかきくけこ\r\nさしすせそ");
+    text.set_caption(gui::sjis("あいう"));
+    window.show();
+    window.repaint();
+    const int rows1 = ink_rows(5, 5, 90, 15);
+
+    window.set_scale(2);
+    window.repaint();
+    const int rows2 = ink_rows(10, 10, 180, 30);
+    EXPECT_GE(rows1, 9);
+    EXPECT_NEAR(rows2, 2 * rows1, 3) << rows1 << " rows at scale 1";
+
+    text.set_caption("");
+    window.update();
+    for (std::size_t n = 1; n <= whole.size(); ++n) {
+        text.set_caption(whole.substr(0, n));
+        window.update();
+    }
+    const std::vector<Color> grown = raw_all();
+    window.invalidate();
+    window.repaint();
+    EXPECT_EQ(grown, raw_all());
+    EXPECT_GT(ink_rows(10, 10 + 2 * 13, 180, 26), 16);  // the second line, where it belongs
+}
+
+// Fullscreen on the dummy display (1024 × 768): 200 × 150 fits 5 times, and the largest factor
+// is 4; the frame is centred on black. F11 and Alt+Enter switch; Enter with Alt types nothing.
+TEST_F(ScaledWindow, FullscreenCentresTheLargestScaleOnBlackAndComesBack) {
+    gui::Window big{"test", 200, 150};
+    gui::Application::instance().set_main_window(&big);
+    gui::Label ground("ground", {0, 0, 200, 150});
+    ground.set_color({0, 200, 0});
+    big.add(ground);
+    std::vector<int> keys;
+    big.on_key_press = [&](char& k) { keys.push_back(k); };
+    watch(ground);
+    big.show();
+    big.repaint();
+
+    big.set_fullscreen(true);
+    process();
+    SDL_Surface* screen = SDL_GetWindowSurface(big.sdl_window());
+    ASSERT_EQ(screen->w, 1024);
+    ASSERT_EQ(screen->h, 768);
+    EXPECT_EQ(big.scale(), 4);
+    const auto at = [&](int x, int y) {
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(screen->pixels) + y * screen->pitch)[x],
+                   screen->format, &r, &g, &b);
+        return Color{r, g, b};
+    };
+    // (1024 - 800) / 2 = 112, (768 - 600) / 2 = 84.
+    for (auto [x, y, c] : {std::tuple{0, 0, Color{}},
+                           {111, 400, Color{}},
+                           {112, 84, Color{0, 200, 0}},
+                           {911, 683, Color{0, 200, 0}},
+                           {912, 683, Color{}},
+                           {500, 684, Color{}},
+                           {1023, 767, Color{}}})
+        EXPECT_EQ(at(x, y), c) << x << "," << y;
+    EXPECT_EQ(big.pixel(199, 149), (Color{0, 200, 0}));
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = big.sdl_id();
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 112 + 4 * 7 + 3;
+    e.button.y = 84 + 4 * 9;
+    push(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    push(e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = big.sdl_id();
+    e.motion.x = 112 + 4 * 7 + 3;
+    e.motion.y = 84 + 4 * 9;
+    push(e);
+    e.motion.x = 100;  // on the black margin: no control
+    push(e);
+    process();
+    EXPECT_EQ(log, (std::vector<std::string>{"click ground", "move ground 7,9"}));
+
+    const auto key_of = [&](SDL_Keycode sym, Uint16 mod) {
+        SDL_Event k{};
+        k.type = SDL_KEYDOWN;
+        k.key.windowID = big.sdl_id();
+        k.key.state = SDL_PRESSED;
+        k.key.keysym.sym = sym;
+        k.key.keysym.mod = mod;
+        push(k);
+        process();
+    };
+    key_of(SDLK_F11, 0);
+    EXPECT_FALSE(big.fullscreen());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(big.sdl_window(), &w, &h);
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 150);
+    EXPECT_EQ(big.scale(), 1);
+    EXPECT_EQ(SDL_GetWindowSurface(big.sdl_window())->w, 200);
+
+    key_of(SDLK_RETURN, KMOD_LALT);
+    EXPECT_TRUE(big.fullscreen());
+    EXPECT_EQ(big.scale(), 4);
+    key_of(SDLK_RETURN, KMOD_RALT);
+    EXPECT_FALSE(big.fullscreen());
+    EXPECT_TRUE(keys.empty());
+    key_of(SDLK_RETURN, 0);
+    EXPECT_EQ(keys, std::vector<int>{13});
+    gui::Application::instance().set_main_window(&window);
+}
+
+// A box at scale 2: the face at 26 px, and every margin, the icon and the button twice as large.
+TEST(ScaledBox, EveryMeasureIsScaled) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    gui::Application::instance().initialize();
+    const std::string text = gui::sjis("また遊びに来てくださいね");
+    const gui::Box one(gui::BoxKind::error, "NUGAROLL GIRL", text, *gui::Font::open(face, 13), 4000, 3000);
+    const gui::Box two(gui::BoxKind::error, "NUGAROLL GIRL", text, *gui::Font::open(face, 26), 4000, 3000, 2);
+    EXPECT_NEAR(two.width(), 2 * one.width(), 4);
+    EXPECT_NEAR(two.height(), 2 * one.height(), 4);
+    // The OK button, 75 × 23 at scale 1, 12 from the right edge, centred in a band 42 high.
+    const int right = two.width() - 24, bottom = two.height() - 19;
+    EXPECT_TRUE(two.on_button(right - 1, bottom - 1));
+    EXPECT_TRUE(two.on_button(right - 150, bottom - 46));
+    EXPECT_FALSE(two.on_button(right - 151, bottom - 46));
+    EXPECT_FALSE(two.on_button(right, bottom - 1));
+}
+
+}  // namespace
