@@ -28,7 +28,9 @@ TEST(GuiPicture, LoadsAFileAgainOnlyWhenItHasChanged) {
 
     gui::Picture chara("Chara", {0, 0, 10, 10});
     chara.load_file(red);
-    SDL_Surface* first = chara.picture().surface();
+    // Held here, so that its memory cannot be given to a later picture and compare equal.
+    const gui::Bitmap first_picture = chara.picture();
+    SDL_Surface* first = first_picture.surface();
     chara.load_file(red);  // unchanged: the same pixels, not decoded again
     EXPECT_EQ(chara.picture().surface(), first);
 
