@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/check.h"
 #include "app/form.h"
 #include "app/startup.h"
 #include "content/resources.h"
@@ -209,6 +210,27 @@ void BM_ScriptStartOverrideLimit(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_ScriptStartOverrideLimit)->Unit(benchmark::kMillisecond);
+
+// What --check does with an override script at the line buffer's limit: every line and every way
+// through it, its pictures looked for and its rows measured in the game's face.
+void BM_CheckOverrideLimit(benchmark::State& state) {
+    Stage& on = stage();  // the built-in resources, and a working folder with files/
+    const auto data = gui::find_resource("TEXT", "talk1");
+    const std::string unit = std::string(reinterpret_cast<const char*>(data.data()), data.size()) + "\r\n";
+    std::string text;
+    while (text.size() + unit.size() <= LineBuffer::max_text) text += unit;
+    text += "//";
+    text.resize(LineBuffer::max_text, '-');
+    on.write_script("checked", text);
+    const std::vector<std::string> paths{"text/checked.txt"};
+    for (auto _ : state) {
+        std::string out, note;
+        const CheckTotals totals = check_scripts(paths, out, note);
+        benchmark::DoNotOptimize(totals.errors);
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_CheckOverrideLimit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
