@@ -198,13 +198,19 @@ BENCHMARK(BM_ScriptStartBuiltin);
 
 // An override script at the line buffer's limit: the largest built-in script repeated, page
 // headers and all, up to exactly the limit.
-void BM_ScriptStartOverrideLimit(benchmark::State& state) {
+std::string override_at_limit() {
     const auto data = gui::find_resource("TEXT", "talk1");
     const std::string unit = std::string(reinterpret_cast<const char*>(data.data()), data.size()) + "\r\n";
     std::string text;
     while (text.size() + unit.size() <= LineBuffer::max_text) text += unit;
     text += "//";
     text.resize(LineBuffer::max_text, '-');
+    return text;
+}
+
+void BM_ScriptStartOverrideLimit(benchmark::State& state) {
+    stage();  // the built-in resources
+    const std::string text = override_at_limit();
     stage().write_script("limit", text);
     start_script(state, "limit", 1, 1);
     state.counters["bytes"] = static_cast<double>(text.size());
@@ -215,12 +221,7 @@ BENCHMARK(BM_ScriptStartOverrideLimit)->Unit(benchmark::kMillisecond);
 // through it, its pictures looked for and its rows measured in the game's face.
 void BM_CheckOverrideLimit(benchmark::State& state) {
     Stage& on = stage();  // the built-in resources, and a working folder with files/
-    const auto data = gui::find_resource("TEXT", "talk1");
-    const std::string unit = std::string(reinterpret_cast<const char*>(data.data()), data.size()) + "\r\n";
-    std::string text;
-    while (text.size() + unit.size() <= LineBuffer::max_text) text += unit;
-    text += "//";
-    text.resize(LineBuffer::max_text, '-');
+    const std::string text = override_at_limit();
     on.write_script("checked", text);
     const std::vector<std::string> paths{"text/checked.txt"};
     for (auto _ : state) {
