@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <unordered_map>
 
 #include "app/authoring.h"
 #include "app/layout.h"
@@ -30,7 +31,8 @@ class Measure {
 public:
     Measure() {
         try {
-            const auto font = text_font();
+            // Every row of every script is measured: the face is read whole, not glyph by glyph.
+            const auto font = text_font(gui::Font::Reading::mapped);
             m_rows = meswin_bounds.h / std::max(font->line_skip(), 1);
             m_font = font;
         } catch (const std::exception& e) {
@@ -64,13 +66,24 @@ private:
     std::string m_why;
 };
 
-// Each picture a shown line names, where the game would open it.
-void check_pictures(const script::ShownLine& line, std::vector<script::Diagnostic>& out) {
-    for (const std::string& name : line.pictures) {
-        const std::string path = data_path("files/" + bytes::with_slashes(name) + ".bmp");
-        if (!gui::file_exists(path)) out.push_back({line.line, true, gui::file_open_message(path, ENOENT)});
+// Each picture a shown line names, where the game would open it. A script names the same few
+// pictures on line after line, so each path is looked up once per check.
+class Pictures {
+public:
+    void check(const script::ShownLine& line, std::vector<script::Diagnostic>& out) {
+        for (const std::string& name : line.pictures) {
+            auto found = m_missing.find(name);
+            if (found == m_missing.end()) {
+                const std::string path = data_path("files/" + bytes::with_slashes(name) + ".bmp");
+                found = m_missing.emplace(name, gui::file_exists(path) ? std::string() : path).first;
+            }
+            if (!found->second.empty()) out.push_back({line.line, true, gui::file_open_message(found->second, ENOENT)});
+        }
     }
-}
+
+private:
+    std::unordered_map<std::string, std::string> m_missing;  // name -> the path it is missing from; empty when found
+};
 
 // The files to check: each path itself, or the .txt files of a folder in name order.
 std::vector<std::string> script_files(const std::vector<std::string>& paths) {
@@ -96,6 +109,7 @@ std::vector<std::string> script_files(const std::vector<std::string>& paths) {
 CheckTotals check_scripts(const std::vector<std::string>& paths, std::string& out, std::string& note) {
     CheckTotals totals;
     const Measure measure;
+    Pictures pictures;
     note = measure.why();
     for (const std::string& file : script_files(paths)) {
         ++totals.scripts;
@@ -116,7 +130,7 @@ CheckTotals check_scripts(const std::vector<std::string>& paths, std::string& ou
                                          "the game loads no script named \"" + name.stem().string() +
                                              "\": it reads text/<name>.txt for " + game_script_list});
         for (const script::ShownLine& line : report.shown) {
-            check_pictures(line, found);
+            pictures.check(line, found);
             measure.check(line, found);
         }
         std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.line < b.line; });

@@ -50,7 +50,9 @@ const std::vector<std::string>& text_face_families() {
     return families;
 }
 
-std::shared_ptr<gui::Font> text_font() { return gui::Font::open(text_face_families(), text_face_height); }
+std::shared_ptr<gui::Font> text_font(gui::Font::Reading reading) {
+    return gui::Font::open(text_face_families(), text_face_height, reading);
+}
 
 TForm1::TForm1()
     : form(gui::sjis("NUGAROLL GIRL"), 600, 420), Backimg("Backimg", {0, 0, 600, 420}),

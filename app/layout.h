@@ -10,4 +10,4 @@
 inline constexpr gui::Rect meswin_bounds{40, 305, 220, 50};
 
 // The text face: a proportional Japanese Gothic at 13 pixels.
-std::shared_ptr<gui::Font> text_font();
+std::shared_ptr<gui::Font> text_font(gui::Font::Reading reading = gui::Font::Reading::as_needed);

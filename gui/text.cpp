@@ -2,12 +2,17 @@
 #include "gui/text.h"
 
 #include <SDL_ttf.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <iconv.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -208,21 +213,48 @@ public:
 
 }  // namespace
 
-std::shared_ptr<Font> Font::open(const std::vector<std::string>& families, int pixel_height) {
-    static std::map<std::pair<std::vector<std::string>, int>, std::shared_ptr<Font>> cache;
-    auto key = std::make_pair(families, pixel_height);
+std::shared_ptr<Font> Font::open(const std::vector<std::string>& families, int pixel_height, Reading reading) {
+    static std::map<std::tuple<std::vector<std::string>, int, Reading>, std::shared_ptr<Font>> cache;
+    auto key = std::make_tuple(families, pixel_height, reading);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
-    std::shared_ptr<Font> font(new Font(families, pixel_height));
+    std::shared_ptr<Font> font(new Font(families, pixel_height, reading));
     cache.emplace(std::move(key), font);
     return font;
 }
 
-Font::Font(std::vector<std::string> families, int pixel_height)
-    : m_families(std::move(families)), m_pixel_height(pixel_height) {}
+Font::Font(std::vector<std::string> families, int pixel_height, Reading reading)
+    : m_families(std::move(families)), m_pixel_height(pixel_height), m_reading(reading) {}
 
 Font::~Font() {
     if (m_font) TTF_CloseFont(m_font);
+    if (m_mapped) munmap(const_cast<void*>(m_mapped), m_mapped_size);
 }
+
+namespace {
+
+// A face's file mapped read-only, as FreeType maps the files it opens itself. Read through
+// stdio instead, every glyph missing from SDL_ttf's small cache costs a seek and a read, and
+// Japanese text has more distinct glyphs than that cache holds.
+struct MappedFile {
+    const void* data = nullptr;
+    std::size_t size = 0;
+};
+
+MappedFile map_file(const std::string& path) {
+    MappedFile mapped;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return mapped;
+    struct stat st {};
+    // SDL's memory reader counts in int.
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= INT_MAX) {
+        void* data = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (data != MAP_FAILED) mapped = {data, static_cast<std::size_t>(st.st_size)};
+    }
+    close(fd);
+    return mapped;
+}
+
+}  // namespace
 
 _TTF_Font* Font::ttf() const {
     if (m_font) return m_font;
@@ -237,7 +269,19 @@ _TTF_Font* Font::ttf() const {
     // message is plain ASCII, as the system's own box that reports it may have no Japanese face.
     if (!ok && !any_japanese(found))
         throw FatalError("No Japanese font was found: install the Debian package fonts-ipafont-gothic");
-    TTF_Font* ttf = TTF_OpenFontIndex(found.file.c_str(), m_pixel_height, found.index);
+    const MappedFile mapped = m_reading == Reading::mapped ? map_file(found.file) : MappedFile{};
+    TTF_Font* ttf = nullptr;
+    if (mapped.data) {
+        ttf = TTF_OpenFontIndexRW(SDL_RWFromConstMem(mapped.data, static_cast<int>(mapped.size)), 1, m_pixel_height,
+                                  found.index);
+        if (ttf) {
+            m_mapped = mapped.data;
+            m_mapped_size = mapped.size;
+        } else {
+            munmap(const_cast<void*>(mapped.data), mapped.size);
+        }
+    }
+    if (!ttf) ttf = TTF_OpenFontIndex(found.file.c_str(), m_pixel_height, found.index);
     if (!ttf) throw FatalError(format_message(sjis("フォント %s を開けません"), found.file));
     m_font = ttf;
     m_file = std::move(found.file);

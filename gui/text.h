@@ -1,6 +1,7 @@
 // Shift-JIS text for drawing (conversion to UTF-8) and the fonts that draw it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,7 +36,17 @@ std::string format_message(std::string_view sjis_template, std::string_view arg)
 // with a FatalError: the game can draw none of its text without it.
 class Font {
 public:
-    static std::shared_ptr<Font> open(const std::vector<std::string>& families, int pixel_height);
+    // How the face's file is read.
+    enum class Reading {
+        // Each glyph from the file as it is first met, through a small cache: the least memory,
+        // for a window that draws a few hundred characters a page.
+        as_needed,
+        // The whole file mapped into memory: no system call for each glyph, for measuring many
+        // texts at once, at the cost of about a megabyte more resident.
+        mapped,
+    };
+    static std::shared_ptr<Font> open(const std::vector<std::string>& families, int pixel_height,
+                                      Reading reading = Reading::as_needed);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -51,11 +62,15 @@ public:
     int width(std::string_view sjis_text) const;
 
 private:
-    Font(std::vector<std::string> families, int pixel_height);
+    Font(std::vector<std::string> families, int pixel_height, Reading reading);
     std::vector<std::string> m_families;
     int m_pixel_height;
+    Reading m_reading;
     mutable _TTF_Font* m_font = nullptr;
     mutable std::string m_file;
+    // The face's file when it is read mapped, for as long as the face is open.
+    mutable const void* m_mapped = nullptr;
+    mutable std::size_t m_mapped_size = 0;
 };
 
 }  // namespace gui

@@ -75,8 +75,9 @@ TEST_F(Authoring, TheCheckerReportsEachProblemWithItsPlaceAndTheGamesText) {
          sjis_lines({"「あkg0いkg0うkg0え」", "end"}),
          {"bad/talk4.txt:1: warning: the text has 4 rows; the message area shows 3"}},
         {"talk5.txt",
-         sjis_lines({"ch009「だれ？」", "end"}),
-         {"bad/talk5.txt:1: error: ファイル \"" + missing + "\" は開けません。No such file or directory"}},
+         sjis_lines({"ch009「だれ？」", "ch009「ねえ」", "end"}),
+         {"bad/talk5.txt:1: error: ファイル \"" + missing + "\" は開けません。No such file or directory",
+          "bad/talk5.txt:2: error: ファイル \"" + missing + "\" は開けません。No such file or directory"}},
         {"talk6.txt",
          "\xe3\x80\x8c\xe3\x81\xaf\xe3\x81\x84\xe3\x80\x8d\r\nend",
          {"bad/talk6.txt:1: error: the file is UTF-8, not Shift-JIS: convert it, e.g. iconv -f UTF-8 -t CP932 FILE > "
@@ -147,7 +148,9 @@ TEST_F(Authoring, EveryErrorTheCheckerFindsIsTheBoxPlayShowsThere) {
         ASSERT_EQ(error_texts().size(), 1u);
         EXPECT_EQ(error_texts().front(), gui::error_box_text(gui::sjis(message)));
         // The circle is found before its line is read again; the line is in its message.
-        if (message.find("条件ジャンプ") == std::string::npos) EXPECT_EQ(form->mesline, line);
+        if (message.find("条件ジャンプ") == std::string::npos) {
+            EXPECT_EQ(form->mesline, line);
+        }
     }
 }
 

@@ -85,7 +85,9 @@ TEST(GuiBoxLayout, LongTextsAreWrappedToTheWidthAndCutToTheHeight) {
                 blue += (px & 0xFFFFFF) == 0x0078D7;
             }
         EXPECT_GT(blue, 50);
-        if (c.text[0] != '\n') EXPECT_GT(dark, 30);
+        if (c.text[0] != '\n') {
+            EXPECT_GT(dark, 30);
+        }
     }
 }
 

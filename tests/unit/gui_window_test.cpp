@@ -2,10 +2,12 @@
 // routing through real SDL events, and what pictures and labels paint into the back buffer.
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -621,6 +623,37 @@ TEST(GuiFont, FindsAJapaneseProportionalFaceThirteenPixelsHigh) {
     EXPECT_EQ(fallback->file(), font->file());
     const auto fixed = gui::Font::open({"IPAGothic"}, 13);
     EXPECT_EQ(std::string(TTF_FontFaceFamilyName(fixed->ttf())), "IPAGothic");
+}
+
+// The face read whole into memory is a face of its own that measures every text as the face read
+// glyph by glyph does: more distinct glyphs than SDL_ttf caches, kana, kanji, Latin and kerned pairs.
+TEST(GuiFont, TheMappedFaceMeasuresAsTheFaceReadAsNeeded) {
+    const auto as_needed = text_font();
+    const auto mapped = gui::Font::open(as_needed->families(), 13, gui::Font::Reading::mapped);
+    ASSERT_NE(mapped, as_needed);
+    EXPECT_EQ(mapped, gui::Font::open(as_needed->families(), 13, gui::Font::Reading::mapped));
+    EXPECT_EQ(mapped->file(), as_needed->file());
+    EXPECT_EQ(mapped->line_skip(), as_needed->line_skip());
+    std::ifstream maps("/proc/self/maps");
+    const std::string mappings((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_NE(mappings.find(mapped->file()), std::string::npos);
+    std::vector<std::string> texts;  // Shift-JIS
+    for (const char* utf8 :
+         {"AVAWATo. Yes, LTA", "「はい」、そう。", "ｶﾀｶﾅ　全角　ＡＢＣ",
+          "あいうえおかきくけこさしすせそたちつてとなにぬねの", "アイウエオカキクケコサシスセソタチツテトナニヌネノ"})
+        texts.push_back(gui::sjis(utf8));
+    for (unsigned lead = 0x89; lead <= 0x8B; ++lead) {  // three rows of kanji, half a row a text
+        for (unsigned first : {0x40u, 0x80u}) {
+            std::string text;
+            for (unsigned trail = first; trail < first + 0x3F; ++trail)
+                if (trail != 0x7F) text += {static_cast<char>(lead), static_cast<char>(trail)};
+            texts.push_back(text);
+        }
+    }
+    for (const std::string& text : texts) {
+        EXPECT_GT(as_needed->width(text), 0);
+        EXPECT_EQ(mapped->width(text), as_needed->width(text)) << gui::to_utf8(text);
+    }
 }
 
 }  // namespace
