@@ -19,10 +19,13 @@ int main(int argc, char** argv) {
     Options options;
     if (const int code = command_line(argc, argv, player, installed, options); code >= 0) return code;
     set_data_folders(player, installed);
-    gui::set_resources(content::builtin_resources());
-    // The authors' tools that need no window.
-    if (options.action == Options::Action::check) return check_command(options.paths, player);
-    if (options.action == Options::Action::export_scripts) return export_scripts(options.paths[0]);
+    // The authors' tools need no window, only the built-in resources, which the game's start
+    // gives the toolkit otherwise.
+    if (options.action == Options::Action::check || options.action == Options::Action::export_scripts) {
+        gui::set_resources(content::builtin_resources());
+        if (options.action == Options::Action::check) return check_command(options.paths, player);
+        return export_scripts(options.paths[0]);
+    }
 
     auto& app = gui::Application::instance();
     // What cannot be handled (no display, no Japanese face) ends the program with one line on the
