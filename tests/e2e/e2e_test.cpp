@@ -130,10 +130,7 @@ TEST_P(CloseDuringAReveal, EndsTheGameAtOnceWithoutABox) {
     launch();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(m_x->speaks_delete_window(m_window.id)) << "the window does not take WM_DELETE_WINDOW";
-    ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
-    point(300, 30);
-    key("Return");
-    ASSERT_TRUE(expect_screen("02-main-stage-0", main_screen_of_stage_0));
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
 
     // The click starts the reveal; once its first letters show, the close follows.
     click_slot(1);
@@ -252,10 +249,7 @@ TEST_F(EndToEnd, ALongErrorBoxFitsAndGivesTheKeyboardBack) {
     scripts("call", 3, {"ch001「いち」goto" + std::string(2500, '7') + ".", "ch002「に」", "end"});
     launch();
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
-    point(300, 30);
-    key("Return");
-    ASSERT_TRUE(expect_screen("02-main-stage-0", main_screen_of_stage_0));
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
     click_slot(1);
     const auto box = wait_for_box();
     ASSERT_TRUE(box) << "no error box appeared";
@@ -288,10 +282,7 @@ TEST_F(EndToEnd, TheBoxIsADialogOfTheGameWindow) {
     scripts("call", 3, {"ch001「いち」goto1x.", "ch002「に」", "end"});
     launch();
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
-    point(300, 30);
-    key("Return");
-    ASSERT_TRUE(expect_screen("02-main-stage-0", main_screen_of_stage_0));
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
     click_slot(1);
     const auto box = wait_for_box();
     ASSERT_TRUE(box) << "no error box appeared";

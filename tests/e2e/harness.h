@@ -324,6 +324,14 @@ protected:
                slot_absent(s, 4);
     }
 
+    // From the title to the main screen of stage 0 by Return, the pointer over the window.
+    void title_to_main_screen() {
+        ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
+        point(300, 30);
+        key("Return");
+        ASSERT_TRUE(expect_screen("02-main-stage-0", main_screen_of_stage_0));
+    }
+
     // A line fully shown: the frame with text, the page cursor, the slots gone, the character chNNN.
     static std::function<bool(const Shot&)> line_shown(int chara) {
         return [chara](const Shot& s) {

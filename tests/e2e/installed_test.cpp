@@ -73,10 +73,7 @@ protected:
 
     // Title, Enter, then the call (よぶ) in slot 1: its first line shows the picture chNNN.
     void call_shows(int chara) {
-        ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
-        point(300, 30);
-        key("Return");
-        ASSERT_TRUE(expect_screen("02-main-stage-0", main_screen_of_stage_0));
+        ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
         click_slot(1);
         ASSERT_TRUE(expect_screen("03-call", [&](const Shot& s) {
             const auto frame = find_frame(s);
