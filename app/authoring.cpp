@@ -94,11 +94,8 @@ void try_script(TForm1& form, const Trying& trying) {
     gui::Application::instance().guard([&] {
         // The window first, so that the first line is revealed on the screen.
         form.form.show();
-        form.gamestart();
         // The call scripts are played before she is there, every other one at stage 1.
-        form.story = trying.stage.value_or(trying.name.starts_with("call") ? 0 : 1);
-        for (const auto& [number, value] : trying.flags) form.flag[static_cast<std::size_t>(number)] = value;
-        form.storyname = trying.name;
-        form.messagestart();
+        const std::int32_t stage = trying.stage.value_or(trying.name.starts_with("call") ? 0 : 1);
+        form.send({game::Input::Kind::trying, 0, trying.name, stage, trying.flags});
     });
 }

@@ -1,130 +1,120 @@
-// Creation, the mode machine and the routing of clicks and keys.
-#include <cstdio>
-#include <cstdlib>
+// The window's side of the game: the player's input as the game's inputs, the game's effects done
+// on the widgets, and the reveal run by the main loop's timer.
+#include <utility>
 
 #include "app/form.h"
+#include "app/layout.h"
 #include "gui/application.h"
 #include "gui/resources.h"
-#include "gui/text.h"
 
-void TForm1::FormCreate() {
-    Backimg.load_dib(gui::find_resource("BITMAP", "title"));
-    // The window is built with a fixed size and no maximise button, which is what the shortened
-    // system menu (no Size, no Maximize) amounts to here.
-    mesbusy = 0;
-    gamemode = Gamemode::title;
-    clearcommand();
-    Com1.set_caption("");
-    Com2.set_caption("");
-    Com3.set_caption("");
-    Com4.set_caption("");
-    form.bring_to_front(Clicklabel);
-}
+namespace {
 
-void TForm1::ClicklabelClick(gui::Control&) {
-    if (gamemode == Gamemode::title) {
-        gamestart();
-    } else if (gamemode == Gamemode::end) {
-        gameclose();
-    } else if (gamemode == Gamemode::mes && selectmode != Selectmode::sentaku) {
-        clickmes();
+// The pause after each step of the reveal, once the step is on the screen.
+constexpr int reveal_pause_ms = 6;
+
+}  // namespace
+
+void TForm1::send(const game::Input& input) { apply(core.handle(input)); }
+
+void TForm1::ClicklabelClick(gui::Control&) { send({game::Input::Kind::advance}); }
+
+// Enter and Space go on, as a click does; the digits 1 to 4 take their command slot.
+void TForm1::FormKeyPress(const gui::Event& key) {
+    if (key.text == "\r" || key.text == " ") {
+        send({game::Input::Kind::advance});
+    } else if (key.text.size() == 1 && key.text[0] >= '1' && key.text[0] <= '4') {
+        send({game::Input::Kind::choose, key.text[0] - '0'});
     }
 }
 
-void TForm1::FormKeyPress(char& Key) {
-    if (Key == 13 || Key == ' ') {
-        if (gamemode == Gamemode::title) {
-            gamestart();
-        } else if (gamemode == Gamemode::end) {
-            gameclose();
-        } else if (selectmode != Selectmode::sentaku) {
-            clickmes();
-        }
+void TForm1::commandclick(gui::Control& Sender) {
+    for (std::int32_t k = 1; k <= 4; ++k)
+        if (&com(k) == &Sender) send({game::Input::Kind::choose, k});
+}
+
+void TForm1::FormCloseQuery() { send({game::Input::Kind::close}); }
+
+void TForm1::apply(const game::Effects& effects) {
+    for (const game::Effect& effect : effects) apply(effect);
+}
+
+void TForm1::apply(const game::Effect& e) {
+    using Kind = game::Effect::Kind;
+    auto& app = gui::Application::instance();
+    switch (e.kind) {
+    case Kind::background:
+        // The main screen's picture is a JPEG, decoded as the title gives way to it.
+        if (e.text == "back")
+            Backimg.set_picture(gui::Bitmap::from_jpeg(gui::find_resource("JPEG", e.text)));
+        else
+            Backimg.load_dib(gui::find_resource("BITMAP", e.text));
+        break;
+    case Kind::ending: form.bring_to_front(Backimg); break;
+    case Kind::clicks_to_window: form.bring_to_front(Clicklabel); break;
+    case Kind::clicks_to_commands: form.send_to_back(Clicklabel); break;
+    case Kind::chara_show: Chara.show(); break;
+    case Kind::chara_picture:
+        Chara.show();
+        // The picture she shows already is not drawn again.
+        if (Chara.picture().surface() != m_picture.surface()) Chara.set_picture(m_picture);
+        break;
+    case Kind::chara_hide: Chara.hide(); break;
+    case Kind::message_place:
+        window.move_to(e.x - 10, e.y - 10);
+        Meswin.move_to(e.x, e.y);
+        Pagecursor.move_to(e.x + 199, e.y + 58);
+        break;
+    case Kind::message_show: window.show(); break;
+    case Kind::message_clear: Meswin.set_caption(""); break;
+    case Kind::reveal: reveal(e.rows); break;
+    case Kind::commands: show_commands(e.rows); break;
+    case Kind::page_cursor_show: Pagecursor.show(); break;
+    case Kind::page_cursor_hide: Pagecursor.hide(); break;
+    case Kind::message_box: app.message_box(e.text); break;
+    case Kind::error_box: app.show_error(e.text); break;
+    case Kind::close:
+        app.cancel_timer();
+        form.close();
+        break;
     }
-    if (Key >= '1' && Key <= '4') {
-        const std::int32_t slot = Key - '0';
-        if (com(slot).enabled()) commanddecide(slot);
-    }
 }
 
-void TForm1::gamestart() {
-    Backimg.set_picture(gui::Bitmap::from_jpeg(gui::find_resource("JPEG", "back")));
-    gamemode = Gamemode::main;
-    story = 0;
-    koudouon();
-}
-
-void TForm1::koudouon() {
-    gamemode = Gamemode::main;
-    maincommand();
-    showcommand();
-    selectmode = Selectmode::none;
-}
-
-void TForm1::mesmodeon() {
-    form.bring_to_front(Clicklabel);
-    setmeswin();
-    mesline = 0;
-    window.show();
-    gamemode = Gamemode::mes;
-}
-
-void TForm1::mesmodeoff() {
-    mesline = 0;
-    Pagecursor.hide();
-    if (story == 99) {
-        Backimg.load_dib(gui::find_resource("BITMAP", "nuga"));
-        form.bring_to_front(Backimg);
-        form.bring_to_front(Clicklabel);
-        gamemode = Gamemode::end;
-    } else {
-        koudouon();
-    }
-}
-
-void TForm1::gameclose() {
-    gui::Application::instance().message_box(gui::sjis("また遊びに来てくださいね"));
-    form.close();
-}
-
-const char* mode_name(Gamemode mode) {
-    switch (mode) {
-    case Gamemode::title: return "title";
-    case Gamemode::main: return "main";
-    case Gamemode::mes: return "mes";
-    case Gamemode::end: return "end";
-    }
-    return "?";
-}
-
-const char* mode_name(Selectmode mode) { return mode == Selectmode::sentaku ? "sentaku" : ""; }
-
-std::string TForm1::idle_fault() const {
-    const std::string state = std::string(mode_name(gamemode)) + "/" + mode_name(selectmode);
-    if (mesbusy != 0) return "busy mark left set in " + state;
-    if (selectmode == Selectmode::sentaku && gamemode != Gamemode::mes) return "choices on offer in " + state;
+void TForm1::show_commands(const std::vector<std::string>& captions) {
     for (std::int32_t k = 1; k <= 4; ++k) {
-        const gui::Label& slot = com(k);
-        const std::string which = "slot " + std::to_string(k);
-        if (slot.enabled() != (!comtext[k].empty() && slot.visible()))
-            return which + (slot.enabled() ? " enabled" : " disabled") + " with text '" + gui::to_utf8(comtext[k]) +
-                   "' in " + state;
-        // Commands are live only on the main screen and while choices are on offer.
-        if (slot.enabled() && gamemode != Gamemode::main && selectmode != Selectmode::sentaku)
-            return which + " enabled in " + state;
+        gui::Label& slot = com(k);
+        const std::string& caption = captions[static_cast<std::size_t>(k - 1)];
+        if (!caption.empty()) slot.set_caption(caption);
+        slot.set_visible(!caption.empty());
+        slot.set_enabled(!caption.empty());
     }
-    if (selectmode == Selectmode::sentaku && !Com1.enabled()) return "choices without slot 1";
-    return {};
 }
 
-TForm1::Running::Running(TForm1& form, bool input) : m_form(form), m_input(input) { ++m_form.m_running; }
+// The reveal: two bytes a step, the whole eight-row text set each time and put on the screen, then
+// the full pause before the next step. The main loop handles input meanwhile; the game drops an
+// advance while its busy mark is set.
+void TForm1::reveal(const std::vector<std::string>& rows) {
+    m_reveal = {rows, std::vector<std::string>(rows.size()), 0, 0};
+    reveal_step();
+}
 
-TForm1::Running::~Running() {
-    if (--m_form.m_running > 0 || !m_input) return;
-#ifndef NDEBUG
-    if (const std::string fault = m_form.idle_fault(); !fault.empty()) {
-        std::fprintf(stderr, "the game is in no state to wait for input: %s\n", fault.c_str());
-        std::abort();
+void TForm1::reveal_step() {
+    Reveal& r = m_reveal;
+    while (r.row < r.text.size() && r.at >= r.text[r.row].size()) {
+        ++r.row;
+        r.at = 0;
     }
-#endif
+    if (r.row >= r.text.size()) {
+        send({game::Input::Kind::revealed});
+        return;
+    }
+    r.shown[r.row].append(r.text[r.row], r.at, 2);
+    r.at += 2;
+    std::string caption;
+    for (std::size_t i = 0; i < r.shown.size(); ++i) {
+        if (i > 0) caption += "\r\n";
+        caption += r.shown[i];
+    }
+    Meswin.set_caption(caption);
+    if (form.shown()) form.update();
+    gui::Application::instance().set_timer(reveal_pause_ms, [this] { reveal_step(); });
 }

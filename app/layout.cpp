@@ -1,12 +1,11 @@
-// The window's layout: its controls, colours and fonts, the page cursor, the message window's
-// placement and the hover colour of the command slots.
+// The window's layout: its controls, colours and fonts, the page cursor and the hover colour of the
+// command slots.
 #include <array>
 #include <utility>
 #include <vector>
 
 #include "app/form.h"
 #include "app/layout.h"
-#include "app/random.h"
 #include "gui/application.h"
 #include "gui/resources.h"
 #include "gui/text.h"
@@ -37,12 +36,6 @@ gui::Bitmap page_cursor_picture() {
     return gui::Bitmap::from_rgb(width, height, rgb.data());
 }
 
-// The base points of the four spots of the message window.
-struct Spot {
-    int left, top;
-};
-constexpr std::array<Spot, 4> message_spots = {{{12, 293}, {20, 160}, {17, 59}, {351, 136}}};
-
 }  // namespace
 
 const std::vector<std::string>& text_face_families() {
@@ -54,36 +47,30 @@ std::shared_ptr<gui::Font> text_font(gui::Font::Reading reading) {
     return gui::Font::open(text_face_families(), text_face_height, reading);
 }
 
-TForm1::TForm1()
-    : form(gui::sjis("NUGAROLL GIRL"), 600, 420), Backimg("Backimg", {0, 0, 600, 420}),
+TForm1::TForm1(game::Random random)
+    : core(*this, std::move(random)), form(gui::sjis("NUGAROLL GIRL"), 600, 420), Backimg("Backimg", {0, 0, 600, 420}),
       Clicklabel("Clicklabel", {0, 0, 600, 420}), Select_label("Select_label", {352, 330, 114, 25}),
       Chara("Chara", {210, 66, 185, 306}), Com1("Com1", {456, 248, 114, 27}), Com2("Com2", {456, 281, 114, 27}),
       Com3("Com3", {456, 314, 114, 27}), Com4("Com4", {456, 347, 114, 27}), window("window", {24, 293, 240, 86}),
       Meswin("Meswin", meswin_bounds), Pagecursor("Pagecursor", {224, 361, 23, 11}) {
     build_layout();
-    gui::Application::instance().guard([this] { FormCreate(); });
+    gui::Application::instance().guard([this] { apply(core.FormCreate()); });
 }
 
-TForm1::~TForm1() = default;
-
-template <class Handler>
-auto TForm1::input(Handler handler) {
-    return [this, handler](auto&&... args) {
-        const Running running(*this, true);
-        (this->*handler)(std::forward<decltype(args)>(args)...);
-    };
-}
+// The reveal's timer calls back into the form: it goes with it.
+TForm1::~TForm1() { gui::Application::instance().cancel_timer(); }
 
 void TForm1::build_layout() {
     for (gui::Control* c : std::initializer_list<gui::Control*>{&Backimg, &Clicklabel, &Select_label, &Chara, &Com1,
                                                                 &Com2, &Com3, &Com4, &window, &Meswin, &Pagecursor})
         form.add(*c);
 
-    form.on_key_press = input(&TForm1::FormKeyPress);
+    form.on_key = [this](const gui::Event& key) { FormKeyPress(key); };
+    form.on_close_request = [this] { FormCloseQuery(); };
 
     const auto font = text_font();
     Clicklabel.set_transparent(true);
-    Clicklabel.on_click = input(&TForm1::ClicklabelClick);
+    Clicklabel.on_click = [this](gui::Control& sender) { ClicklabelClick(sender); };
 
     Select_label.set_transparent(true);
     Select_label.set_font(font, white);
@@ -98,9 +85,9 @@ void TForm1::build_layout() {
         slot->set_color(panel_colour);
         slot->set_font(font, white);
         slot->set_vertical_centre(true);
-        slot->on_click = input(&TForm1::commandclick);
-        slot->on_mouse_move = input(&TForm1::ComMouseMove);
-        slot->on_mouse_leave = input(&TForm1::ComMouseLeave);
+        slot->on_click = [this](gui::Control& sender) { commandclick(sender); };
+        slot->on_mouse_move = [this](gui::Control& sender, int x, int y) { ComMouseMove(sender, x, y); };
+        slot->on_mouse_leave = [this](gui::Control& sender) { ComMouseLeave(sender); };
     }
 
     window.set_color(panel_colour);
@@ -126,16 +113,6 @@ const gui::Label& TForm1::com(std::int32_t slot) const {
     case 3: return Com3;
     default: return Com4;
     }
-}
-
-void TForm1::setmeswin() {
-    game::randomize();
-    const Spot spot = message_spots[static_cast<std::size_t>(game::random(4))];
-    const int dx = game::random(20);
-    const int dy = game::random(20);
-    window.move_to(spot.left - 10 + dx, spot.top - 10 + dy);
-    Meswin.move_to(spot.left + dx, spot.top + dy);
-    Pagecursor.move_to(spot.left + dx + 199, spot.top + dy + 58);
 }
 
 void TForm1::ComMouseMove(gui::Control& Sender, int, int) { static_cast<gui::Label&>(Sender).set_color(hover_colour); }

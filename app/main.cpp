@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     // What cannot be handled (no display, no Japanese face) ends the program with one line on the
     // terminal and exit code 1, never an abort.
     try {
-        const auto form = game::start_up();
+        const auto form = app::start_up();
         form->form.set_scale(gui::screen_scale(scale, form->form.client_width(), form->form.client_height()));
         if (options.action == Options::Action::try_script) try_script(*form, options.trying);
         app.run();

@@ -10,7 +10,9 @@
 #include <thread>
 #include <utility>
 
+#include "base/text.h"
 #include "gui/error.h"
+#include "gui/event.h"
 #include "gui/text.h"
 #include "gui/window.h"
 #include "gui/x11.h"
@@ -111,43 +113,72 @@ void Application::run() {
         guard([this] { m_main->show(); });
         if (m_main) guard([this] { m_main->repaint(); });
     }
-    // The loop blocks in SDL_WaitEvent: nothing runs while nothing happens. After each event,
-    // whatever else is pending is handled before one repaint.
-    SDL_Event event;
+    loop(false);
+}
+
+void Application::settle() { loop(true); }
+
+// The loop blocks while nothing happens: in the system's wait for events, with the timer's time as
+// its deadline when one is set. After each event, whatever else is pending is handled before one
+// repaint.
+void Application::loop(bool until_idle) {
+    Event event;
     while (!m_terminated) {
-        if (!SDL_WaitEvent(&event)) continue;
-        dispatch(event);
-        while (!m_terminated && SDL_PollEvent(&event)) dispatch(event);
-        if (!m_terminated && m_main && m_main->dirty()) guard([this] { m_main->update(); });
+        bool got = false;
+        if (until_idle) {
+            pump_events();
+            got = take_event(event);
+            if (!got && !m_tick) break;
+            if (!got && sleeper) {
+                sleeper(m_tick_ms);
+                fire_timer();
+                repaint_main();
+                continue;
+            }
+        }
+        if (!got) got = wait_for_event(event);
+        if (got) {
+            dispatch(event);
+            while (!m_terminated && poll_event(event)) dispatch(event);
+        } else if (m_tick && std::chrono::steady_clock::now() >= m_tick_due) {
+            fire_timer();
+        }
+        repaint_main();
     }
+}
+
+bool Application::wait_for_event(Event& event) {
+    if (!m_tick) return wait_event(event);
+    using namespace std::chrono;
+    const auto left = duration_cast<milliseconds>(m_tick_due - steady_clock::now()).count();
+    if (left > 0 && wait_event(event, static_cast<int>(left))) return true;
+    // What is left is under a millisecond, too short for the system's wait.
+    std::this_thread::sleep_until(m_tick_due);
+    return false;
+}
+
+void Application::set_timer(int ms, std::function<void()> tick) {
+    m_tick = std::move(tick);
+    m_tick_ms = ms;
+    m_tick_due = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
+void Application::fire_timer() {
+    const std::function<void()> tick = std::move(m_tick);
+    m_tick = nullptr;
+    guard(tick);
+}
+
+void Application::repaint_main() {
+    if (!m_terminated && m_main && m_main->dirty()) guard([this] { m_main->update(); });
 }
 
 void Application::processmessages() {
     // The system's queue is read once; what is pending is then taken without asking it again.
-    // SDL_PollEvent reads it at every call, a round of reads on the X connection each time, and
-    // a reveal comes here after every step.
-    SDL_PumpEvents();
-    SDL_Event event;
-    while (!m_terminated && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
-        dispatch(event);
+    pump_events();
+    Event event;
+    while (!m_terminated && take_event(event)) dispatch(event);
     if (m_main && m_main->shown() && m_main->dirty()) guard([this] { m_main->update(); });
-}
-
-void Application::sleep(int ms) {
-    if (sleeper) {
-        sleeper(ms);
-        return;
-    }
-    if (ms <= 0) return;
-    // A reveal pauses after every step. Each pause ends ms after the end of the one before, so
-    // that neither the step's own work nor the system's oversleeping adds up over a line; after a
-    // longer gap (or when a step ran late by more than a pause) the pace starts again from now.
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point now = Clock::now();
-    const std::chrono::milliseconds length(ms);
-    if (m_pause_end + length < now) m_pause_end = now;
-    m_pause_end += length;
-    std::this_thread::sleep_until(m_pause_end);
 }
 
 void Application::guard(const std::function<void()>& handler) {
@@ -186,25 +217,17 @@ void Application::fail(const std::string& message) {
     terminate();
 }
 
-bool Application::dispatch(const SDL_Event& event) {
-    if (event.type == SDL_QUIT) {
-        if (m_main) guard([this] { m_main->close(); });
+bool Application::dispatch(const Event& event) {
+    if (event.type == Event::Type::quit) {
+        if (m_main) guard([this] { m_main->request_close(); });
         terminate();
         return true;
     }
-    if (!m_main) return false;
-    std::uint32_t id = 0;
-    switch (event.type) {
-    case SDL_WINDOWEVENT: id = event.window.windowID; break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: id = event.key.windowID; break;
-    case SDL_TEXTINPUT: id = event.text.windowID; break;
-    case SDL_MOUSEMOTION: id = event.motion.windowID; break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: id = event.button.windowID; break;
-    default: return false;
-    }
-    if (id == 0 || id != m_main->sdl_id()) return false;
+    if (!m_main || event.type == Event::Type::none) return false;
+    // A game controller speaks to the main window; everything else names its window.
+    const bool to_main = event.type == Event::Type::controller_button || event.window == m_main->sdl_id();
+    if (event.window == 0 && event.type != Event::Type::controller_button) return false;
+    if (!to_main) return false;
     guard([&] { m_main->handle_event(event); });
     return true;
 }
@@ -226,7 +249,7 @@ std::string error_box_text(const std::string& message) {
     unsigned char last = 0;
     for (std::size_t i = 0; i < message.size();) {
         const auto c = static_cast<unsigned char>(message[i]);
-        last_double = is_lead_byte(c) && i + 1 < message.size();
+        last_double = base::is_lead(c) && i + 1 < message.size();
         last = c;
         i += last_double ? 2 : 1;
     }

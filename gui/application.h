@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-union SDL_Event;
-
 namespace gui {
 
 class Window;
+struct Event;
 
 enum class BoxKind { message, error };
 
@@ -32,13 +31,22 @@ public:
     // Told by a window as it closes: the program ends with its main window.
     void closed(const Window& window);
 
-    // Shows the main window and waits for events until terminate(); blocks while nothing happens.
+    // Shows the main window and waits for events until terminate(): it blocks while nothing
+    // happens, and wakes for the timer when one is set.
     void run();
-    // Dispatches every pending event and repaints what changed; never blocks.
+    // Dispatches every pending event and repaints what changed; never blocks, runs no timer.
     void processmessages();
-    // Waits ms milliseconds (replaceable for tests). Pauses in a row keep a steady pace: each ends
-    // ms after the end of the one before.
-    void sleep(int ms);
+    // The main loop until nothing is left for it to do: every pending event dispatched and the
+    // timer run out, its waits given to the sleeper when one is set. For tests and benchmarks.
+    void settle();
+
+    // The main loop's one timer: `tick` runs (as a dispatch of its own) once `ms` milliseconds
+    // have passed from now, unless the timer is set again or cancelled first. The loop waits for
+    // events until then, and handles those that come meanwhile.
+    void set_timer(int ms, std::function<void()> tick);
+    void cancel_timer() { m_tick = nullptr; }
+    bool timer_set() const { return m_tick != nullptr; }
+
     // Asks the loop to end once the running handler has returned.
     void terminate() { m_terminated = true; }
     bool terminated() const { return m_terminated; }
@@ -64,7 +72,8 @@ public:
     // it the keyboard back when they close; a text too long for the screen is wrapped, cut with
     // "…" if it must be, and then written whole to the terminal.
 
-    // Seams for tests: a presenter that records boxes instead of drawing them, and a sleep.
+    // Seams for tests: a presenter that records boxes instead of drawing them, and the wait for
+    // the timer in settle(), told the timer's length instead of waiting it.
     std::function<void(BoxKind, const std::string& caption, const std::string& text)> box_presenter;
     std::function<void(int ms)> sleeper;
 
@@ -76,7 +85,14 @@ private:
     Application() = default;
     void present_box(BoxKind kind, const std::string& text);
     void refresh_main();
-    bool dispatch(const ::SDL_Event& event);
+    // The loop of run() and settle(): until terminate(), or with `until_idle` until nothing is
+    // pending and no timer is set.
+    void loop(bool until_idle);
+    // Waits for the next event until the timer is due; whether one came.
+    bool wait_for_event(Event& event);
+    void fire_timer();
+    void repaint_main();
+    bool dispatch(const Event& event);
 
     std::string m_title;
     Window* m_main = nullptr;
@@ -85,7 +101,9 @@ private:
     bool m_failed = false;
     std::vector<std::string> m_box_families;
     int m_box_height = 13;
-    std::chrono::steady_clock::time_point m_pause_end;
+    std::function<void()> m_tick;
+    int m_tick_ms = 0;
+    std::chrono::steady_clock::time_point m_tick_due;
 };
 
 // The text the error box shows for a message.

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "gui/application.h"
 #include "gui/error.h"
+#include "gui/event.h"
 #include "gui/text.h"
 #include "gui/window.h"
 #include "gui/x11.h"
@@ -244,10 +246,61 @@ void Application::refresh_main() {
     }
 }
 
+namespace {
+
+// The box's own loop, until it is dismissed (OK, Enter, Space, Escape or its close button) or the
+// program is to end (quitting, or closing the game window): whether it is the latter.
+bool run_box(SDL_Window* window, const Box& box, std::uint32_t main_id, const std::function<void()>& refresh,
+             Window* main) {
+    const std::uint32_t id = SDL_GetWindowID(window);
+    bool pressed = false, done = false, quit = false;
+    present(window, box, pressed);
+    Event event;
+    while (!done && wait_event(event)) {
+        const bool mine = event.window == id;
+        switch (event.type) {
+        case Event::Type::quit: done = quit = true; break;
+        case Event::Type::close:
+            if (mine)
+                done = true;
+            else if (main_id && event.window == main_id)
+                done = quit = true;
+            break;
+        case Event::Type::exposed:
+            if (mine)
+                present(window, box, pressed);
+            else if (main_id && event.window == main_id)
+                main->invalidate();
+            break;
+        case Event::Type::pointer_down:
+            if (mine && event.button == 1 && box.on_button(event.x, event.y)) {
+                pressed = true;
+                present(window, box, pressed);
+            }
+            break;
+        case Event::Type::pointer_up:
+            if (mine && event.button == 1 && pressed) {
+                pressed = false;
+                done = box.on_button(event.x, event.y);
+                present(window, box, pressed);
+            }
+            break;
+        case Event::Type::key:
+            done = mine && (event.key == "Return" || event.key == "Keypad Enter" || event.key == "Space" ||
+                            event.key == "Escape");
+            break;
+        default: break;
+        }
+        if (!quit) refresh();
+    }
+    return quit;
+}
+
+}  // namespace
+
 // The modal loop: while a box is up the game window takes no input (its input events are
-// dropped, never queued) but still repaints when uncovered. OK, Enter, Space, Escape or the
-// box's close button dismiss it; quitting, or closing the game window, dismisses it and ends
-// the program. Nothing here throws: a box that cannot be shown leaves its text on the terminal.
+// dropped, never queued) but still repaints when uncovered. Nothing here throws: a box that cannot
+// be shown leaves its text on the terminal.
 void Application::present_box(BoxKind kind, const std::string& text) {
     if (box_presenter) {
         box_presenter(kind, m_title, text);
@@ -288,52 +341,8 @@ void Application::present_box(BoxKind kind, const std::string& text) {
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
     SDL_SetWindowInputFocus(window);
-    const std::uint32_t id = SDL_GetWindowID(window);
-    const std::uint32_t main_id = owner ? SDL_GetWindowID(owner) : 0;
-
-    bool pressed = false, done = false, quit = false;
-    present(window, *box, pressed);
-    SDL_Event event;
-    while (!done && SDL_WaitEvent(&event)) {
-        switch (event.type) {
-        case SDL_QUIT: done = quit = true; break;
-        case SDL_WINDOWEVENT:
-            if (event.window.windowID == id) {
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-                    done = true;
-                else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
-                    present(window, *box, pressed);
-            } else if (main_id && event.window.windowID == main_id) {
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-                    done = quit = true;
-                else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
-                    m_main->invalidate();
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (event.button.windowID == id && event.button.button == SDL_BUTTON_LEFT &&
-                box->on_button(event.button.x, event.button.y)) {
-                pressed = true;
-                present(window, *box, pressed);
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.windowID == id && event.button.button == SDL_BUTTON_LEFT && pressed) {
-                pressed = false;
-                done = box->on_button(event.button.x, event.button.y);
-                present(window, *box, pressed);
-            }
-            break;
-        case SDL_KEYDOWN:
-            if (event.key.windowID == id) {
-                const SDL_Keycode key = event.key.keysym.sym;
-                done = key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE || key == SDLK_ESCAPE;
-            }
-            break;
-        default: break;
-        }
-        if (!quit) refresh_main();
-    }
+    const bool quit = run_box(
+        window, *box, owner ? SDL_GetWindowID(owner) : 0, [this] { refresh_main(); }, m_main);
     SDL_DestroyWindow(window);
     if (quit) {
         if (m_main) m_main->close();

@@ -49,7 +49,6 @@ public:
 
     // Handlers receive the control that raised the event; positions are the control's own.
     std::function<void(Control&)> on_click;
-    std::function<void(Control&)> on_mouse_enter;
     std::function<void(Control&, int x, int y)> on_mouse_move;
     std::function<void(Control&)> on_mouse_leave;
 

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
+
 namespace gui {
 
 namespace {
@@ -54,12 +56,12 @@ Shown strip_mnemonics(const std::string& line) {
             ++i;
             continue;
         }
-        const std::size_t size = is_lead_byte(c) && i + 1 < line.size() ? 2 : 1;
+        const std::size_t size = base::is_lead(c) && i + 1 < line.size() ? 2 : 1;
         shown.text.append(line, i, size);
         i += size;
     }
     if (shown.underline < shown.text.size())
-        shown.underline_size = is_lead_byte(static_cast<unsigned char>(shown.text[shown.underline])) ? 2 : 1;
+        shown.underline_size = base::is_lead(static_cast<unsigned char>(shown.text[shown.underline])) ? 2 : 1;
     else
         shown.underline = std::string::npos;
     return shown;
@@ -186,7 +188,7 @@ private:
         std::size_t run = m_settled;  // the start of bytes that convert as they are
         std::size_t i = m_settled;
         while (i < bytes.size()) {
-            if (!is_lead_byte(static_cast<unsigned char>(bytes[i]))) {
+            if (!base::is_lead(static_cast<unsigned char>(bytes[i]))) {
                 ++i;
             } else if (i + 1 == bytes.size()) {
                 break;

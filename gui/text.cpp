@@ -19,6 +19,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/text.h"
 #include "gui/error.h"
 
 namespace gui {
@@ -114,14 +115,6 @@ void print_error(std::string_view sjis_text) {
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
-}
-
-std::string format_message(std::string_view sjis_template, std::string_view arg) {
-    // "%" is below every trail byte, so a byte search cannot match inside a double-byte character.
-    std::string out(sjis_template);
-    const std::size_t at = out.find("%s");
-    if (at != std::string::npos) out.replace(at, 2, arg);
-    return out;
 }
 
 // Fonts --------------------------------------------------------------------------------------------
@@ -282,7 +275,7 @@ _TTF_Font* Font::ttf() const {
         }
     }
     if (!ttf) ttf = TTF_OpenFontIndex(found.file.c_str(), m_pixel_height, found.index);
-    if (!ttf) throw FatalError(format_message(sjis("フォント %s を開けません"), found.file));
+    if (!ttf) throw FatalError(base::format(sjis("フォント %s を開けません"), found.file));
     m_font = ttf;
     m_file = std::move(found.file);
     return m_font;

@@ -11,9 +11,6 @@ struct _TTF_Font;
 
 namespace gui {
 
-// Whether c is the first byte of a double-byte character of CP932 (Shift-JIS).
-constexpr bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // CP932 bytes to UTF-8. An incomplete trailing double-byte character is dropped; an invalid
 // byte becomes U+FFFD and is skipped. Never throws.
 std::string to_utf8(std::string_view sjis);
@@ -24,9 +21,6 @@ std::string sjis(std::string_view utf8);
 // Writes a Shift-JIS text to the terminal (standard error) in UTF-8, after the program's name,
 // each of its line breaks as one newline.
 void print_error(std::string_view sjis_text);
-
-// Replaces the first "%s" of a Shift-JIS template with arg.
-std::string format_message(std::string_view sjis_template, std::string_view arg);
 
 // A face found through fontconfig: the first of `families` that is installed and has Japanese
 // glyphs, else any Japanese proportional face, else any Japanese face. One per (families, height),

@@ -302,78 +302,81 @@ Color Window::pixel(int x, int y) const {
 
 void Window::set_hovered(Control* control) {
     if (control == m_hovered) return;
-    // The control left behind hears of it even if it has been hidden or disabled meanwhile; then
-    // the one entered. Either handler may end the window, or take the control off it.
+    // The control left behind hears of it even if it has been hidden or disabled meanwhile. Its
+    // handler may end the window, or take the control off it.
     Control* old = m_hovered;
     m_hovered = control;
     if (old) fire<Control&>(old->on_mouse_leave, *old);
-    if (control && m_hovered == control) fire<Control&>(control->on_mouse_enter, *control);
 }
 
-void Window::handle_event(const SDL_Event& event) {
+void Window::request_close() {
+    if (on_close_request)
+        on_close_request();
+    else
+        close();
+}
+
+void Window::handle_pointer(const Event& event) {
+    const int x = client_x(event.x), y = client_y(event.y);
+    Control* target = hit_test(x, y);
     switch (event.type) {
-    case SDL_MOUSEMOTION: {
-        const int x = client_x(event.motion.x), y = client_y(event.motion.y);
-        Control* target = hit_test(x, y);
+    case Event::Type::pointer_move:
         set_hovered(target);
         if (target) {
             const Rect b = target->bounds();
             fire<Control&, int, int>(target->on_mouse_move, *target, x - b.x, y - b.y);
         }
         break;
-    }
-    case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT)
-            m_pressed = hit_test(client_x(event.button.x), client_y(event.button.y));
+    case Event::Type::pointer_down:
+        if (event.button == 1) m_pressed = target;
         break;
-    case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT) {
+    case Event::Type::pointer_up:
+        if (event.button == 1) {
             // A click is a press and a release over the same control.
-            Control* target = hit_test(client_x(event.button.x), client_y(event.button.y));
             const bool click = target && target == m_pressed;
             m_pressed = nullptr;
             if (click) fire<Control&>(target->on_click, *target);
         }
         break;
-    case SDL_TEXTINPUT:
-        // Typed characters arrive as text, so a keypad digit with Num Lock counts as its digit.
-        // A key held with Ctrl or Alt is a shortcut, not typing: it types no character.
-        if (m_key_mods & (KMOD_CTRL | KMOD_ALT)) break;
-        for (const char* p = event.text.text; *p; ++p) {
-            if (static_cast<unsigned char>(*p) < 0x80) {
-                char key = *p;
-                fire<char&>(on_key_press, key);
-            }
-        }
-        break;
-    case SDL_KEYUP: m_key_mods = event.key.keysym.mod; break;
-    case SDL_KEYDOWN:
-        // The text of a key follows its key-down, which tells the modifiers held with it.
-        m_key_mods = event.key.keysym.mod;
-        // F11 and Alt+Enter switch to fullscreen and back (a key held down switches once).
-        if (event.key.keysym.sym == SDLK_F11 || ((m_key_mods & KMOD_ALT) && (event.key.keysym.sym == SDLK_RETURN ||
-                                                                             event.key.keysym.sym == SDLK_KP_ENTER))) {
-            if (!event.key.repeat) set_fullscreen(!m_fullscreen);
-            break;
-        }
-        if (m_key_mods & (KMOD_CTRL | KMOD_ALT)) break;
-        if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
-            char key = 13;
-            fire<char&>(on_key_press, key);
-        }
-        break;
-    case SDL_WINDOWEVENT:
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: close(); break;
-        case SDL_WINDOWEVENT_LEAVE: set_hovered(nullptr); break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:  // the system gives the window a new surface
-        case SDL_WINDOWEVENT_RESTORED: invalidate(); break;
-        default: break;
-        }
-        break;
-    case SDL_QUIT: close(); break;
+    default: break;
+    }
+}
+
+void Window::handle_key(const Event& event) {
+    // F11 and Alt+Enter switch to fullscreen and back (a key held down switches once).
+    if (event.key == "F11" || (event.alt && (event.key == "Return" || event.key == "Keypad Enter"))) {
+        if (!event.repeat) set_fullscreen(!m_fullscreen);
+        return;
+    }
+    // A key held with Ctrl or Alt is a shortcut, not typing: it types no character.
+    if (event.ctrl || event.alt) return;
+    if (event.text.empty()) {
+        fire<const Event&>(on_key, event);
+        return;
+    }
+    // Text of several characters (from an input method) comes one character at a time.
+    for (std::size_t at = 0; at < event.text.size();) {
+        std::size_t length = 1;
+        while (at + length < event.text.size() && (static_cast<unsigned char>(event.text[at + length]) & 0xC0) == 0x80)
+            ++length;
+        Event one = event;
+        one.text = event.text.substr(at, length);
+        if (event.key == event.text) one.key = one.text;  // text that came without its key
+        fire<const Event&>(on_key, one);
+        at += length;
+    }
+}
+
+void Window::handle_event(const Event& event) {
+    switch (event.type) {
+    case Event::Type::pointer_move:
+    case Event::Type::pointer_down:
+    case Event::Type::pointer_up: handle_pointer(event); break;
+    case Event::Type::pointer_leave: set_hovered(nullptr); break;
+    case Event::Type::key: handle_key(event); break;
+    case Event::Type::close:
+    case Event::Type::quit: request_close(); break;
+    case Event::Type::exposed: invalidate(); break;
     default: break;
     }
 }

@@ -9,8 +9,8 @@
 
 #include "gui/bitmap.h"
 #include "gui/control.h"
+#include "gui/event.h"
 
-union SDL_Event;
 struct SDL_Window;
 struct SDL_Surface;
 
@@ -50,14 +50,20 @@ public:
     void set_fullscreen(bool fullscreen);
     bool fullscreen() const { return m_fullscreen; }
 
-    // Typed characters, one byte each: ASCII text, Enter as 13.
-    std::function<void(char& key)> on_key_press;
+    // A key pressed without Ctrl or Alt, one character of text at a time: the event tells the
+    // character it types ("\r" for Enter, empty for a key that types none) and the key's name.
+    std::function<void(const Event& key)> on_key;
+    // The close button, or the program asked to end: the handler decides (the window closes
+    // itself when there is none).
+    std::function<void()> on_close_request;
 
     // Creates the system window (hidden until show); frames are then composed in its surface.
     void show();
     bool shown() const { return m_sdl != nullptr; }
     // Closes the window and tells the application, which ends its loop if it was the main window.
     void close();
+    // Asks the window to close: its on_close_request, else close().
+    void request_close();
 
     // Marks the whole window, or one rectangle of it, for the next update.
     void invalidate();
@@ -73,12 +79,14 @@ public:
     Color pixel(int x, int y) const;
 
     // Routes one event of this window: pointer, buttons, keys, close, expose.
-    void handle_event(const SDL_Event& event);
+    void handle_event(const Event& event);
     std::uint32_t sdl_id() const;
     SDL_Window* sdl_window() const { return m_sdl; }
 
 private:
     void set_hovered(Control* control);
+    void handle_pointer(const Event& event);
+    void handle_key(const Event& event);
     SDL_Surface* canvas();
     void compose(SDL_Surface* buffer, const Rect& area);
     // Presents the areas of the frame; whole_surface presents everything, the margin too.
@@ -110,7 +118,6 @@ private:
     Bitmap m_icon;
     Control* m_hovered = nullptr;
     Control* m_pressed = nullptr;
-    std::uint16_t m_key_mods = 0;  // the modifiers of the last key pressed or released
     bool m_full_dirty = true;
     std::vector<Rect> m_dirty_areas;  // disjoint, inside the window; ignored while m_full_dirty
 };

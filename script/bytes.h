@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
+
 namespace bytes {
 
 // Positions count bytes from 1; 0 means "not found".
@@ -26,7 +28,7 @@ std::int32_t pos(std::string_view needle, std::string_view text);
 bool starts_with(std::string_view text, std::string_view prefix);
 
 // Whether c is the first byte of a double-byte Shift-JIS character.
-constexpr bool is_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+using base::is_lead;
 
 // The text with every "\\" that is a character of its own (not the second byte of a double-byte
 // character) made a "/": a folder separator, as the system the scripts were written for reads it.

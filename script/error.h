@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
+
 namespace script {
 
 class Error : public std::runtime_error {
@@ -14,7 +16,7 @@ public:
 };
 
 // Replaces the first "%s" of a Shift-JIS template with arg.
-std::string format(std::string_view sjis_template, std::string_view arg);
+using base::format;
 
 // The messages of the script language, as Shift-JIS bytes; the UTF-8 text above each.
 namespace message {

@@ -140,16 +140,13 @@ TEST_F(Authoring, EveryErrorTheCheckerFindsIsTheBoxPlayShowsThere) {
         const std::string message = found.substr(found.find(": error: ") + 9);
 
         boxes.clear();
-        form->gamemode = Gamemode::title;
-        start();
-        form->storyname = "talk1";
-        gui::Application::instance().guard([this] { form->messagestart(); });
+        begin("talk1", {}, 0);
         for (int k = 0; k < c.clicks; ++k) click();
         ASSERT_EQ(error_texts().size(), 1u);
         EXPECT_EQ(error_texts().front(), gui::error_box_text(gui::sjis(message)));
         // The circle is found before its line is read again; the line is in its message.
         if (message.find("条件ジャンプ") == std::string::npos) {
-            EXPECT_EQ(form->mesline, line);
+            EXPECT_EQ(state().mesline, line);
         }
     }
 }
@@ -180,16 +177,17 @@ TEST_F(Authoring, TheBuiltInScriptsAreWrittenOutAndCheckClean) {
 // Trying a script starts the game in it with the given values; play then goes on as usual.
 TEST_F(Authoring, TryingAScriptStartsInItWithTheGivenValues) {
     try_script(*form, {"talk7", {{2, -3}}, std::nullopt});
-    EXPECT_EQ(form->gamemode, Gamemode::mes);
-    EXPECT_EQ(form->story, 1);
-    EXPECT_EQ(form->flag[2], -3);
-    EXPECT_EQ(form->mesline, 1);
+    flush();
+    EXPECT_EQ(state().gamemode, Gamemode::mes);
+    EXPECT_EQ(state().story, 1);
+    EXPECT_EQ(state().flag[2], -3);
+    EXPECT_EQ(state().mesline, 1);
     EXPECT_TRUE(form->Chara.visible());
     click();
     // Flag 2 below -2 sends the second click to line 9.
-    EXPECT_EQ(form->mesline, 9);
+    EXPECT_EQ(state().mesline, 9);
     click();
-    EXPECT_EQ(form->gamemode, Gamemode::main);
+    EXPECT_EQ(state().gamemode, Gamemode::main);
     EXPECT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_TRUE(error_texts().empty());
 }
@@ -198,12 +196,14 @@ TEST_F(Authoring, TryingAScriptStartsInItWithTheGivenValues) {
 TEST_F(Authoring, TryingPlaysTheAuthorsOverrideAtTheStageGiven) {
     script("talk4", {"if_story=99/3", "「いいえ」end", "「はい」end"});
     try_script(*form, {"talk4", {}, 99});
+    flush();
     EXPECT_EQ(rows().front(), S("「はい」"));
-    EXPECT_EQ(form->gamemode, Gamemode::end);
+    EXPECT_EQ(state().gamemode, Gamemode::end);
 
     script("call2", {"「やあ」end"});
     try_script(*form, {"call2", {}, std::nullopt});
-    EXPECT_EQ(form->story, 0);
-    EXPECT_EQ(form->gamemode, Gamemode::main);
+    flush();
+    EXPECT_EQ(state().story, 0);
+    EXPECT_EQ(state().gamemode, Gamemode::main);
     EXPECT_EQ(visible_slots(), (std::vector<int>{1}));
 }

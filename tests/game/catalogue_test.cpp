@@ -81,11 +81,11 @@ protected:
     std::string with_cwd(std::string message) const {
         if (const auto at = message.find("{cwd}"); at != std::string::npos)
             message.replace(at, 5, fs::current_path().string());
-        if (const auto at = message.find("{story}"); at != std::string::npos) message.replace(at, 7, form->storyname);
+        if (const auto at = message.find("{story}"); at != std::string::npos) message.replace(at, 7, state().storyname);
         return message;
     }
     // The game is idle: in a state it may rest in between inputs.
-    void expect_idle() { EXPECT_EQ(form->idle_fault(), ""); }
+    void expect_idle() { EXPECT_EQ(game::idle_fault(state()), ""); }
 };
 
 // Scripts: malformed numbers in every command and line kind, flag numbers and targets out of
@@ -223,8 +223,8 @@ TEST_F(Catalogue, BadScripts) {
             ASSERT_EQ(error_texts().size(), 1u);
             EXPECT_EQ(error_texts()[0], S(c.message));
         }
-        EXPECT_EQ(form->gamemode, c.gamemode);
-        EXPECT_EQ(form->mesline, c.mesline);
+        EXPECT_EQ(state().gamemode, c.gamemode);
+        EXPECT_EQ(state().mesline, c.mesline);
         EXPECT_EQ(rows()[0], c.row1);
         expect_idle();
 
@@ -234,15 +234,16 @@ TEST_F(Catalogue, BadScripts) {
         else
             key(c.next);
         EXPECT_EQ(rows()[0], c.next_row1);
-        EXPECT_EQ(form->gamemode, c.next_gamemode);
-        EXPECT_EQ(form->mesline, c.next_mesline);
+        EXPECT_EQ(state().gamemode, c.next_gamemode);
+        EXPECT_EQ(state().mesline, c.next_mesline);
         expect_idle();
         new_game();
     }
 }
 
-// Tests that jump in a circle: the advance gives up with an error naming where it stood, and so
-// does every later click, each one coming back.
+// Tests that jump in a circle: the advance gives up with an error naming where it stood, and the
+// script ends there as at an end marker, so that no later click runs into the circle again: the
+// menu comes back, or the ending at stage 99.
 TEST_F(Catalogue, TestsJumpingInACircle) {
     struct Case {
         const char* name;
@@ -268,16 +269,35 @@ TEST_F(Catalogue, TestsJumpingInACircle) {
         write_calls(c.script);
         play();
         for (int i = 0; i < c.clicks_before; ++i) click();
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_EQ(error_texts().size(), 1u) << "round " << round;
-            EXPECT_EQ(error_texts()[0], S(c.message));
-            EXPECT_EQ(form->gamemode, Gamemode::mes);
-            expect_idle();
-            boxes.clear();
-            click();
-        }
+        ASSERT_EQ(error_texts().size(), 1u);
+        EXPECT_EQ(error_texts()[0], S(c.message));
+        EXPECT_EQ(state().gamemode, Gamemode::main);
+        EXPECT_EQ(state().mesline, 0);
+        EXPECT_EQ(visible_slots(), std::vector<int>{1});
+        expect_idle();
+        boxes.clear();
+        click();
+        key("2");
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(state().gamemode, Gamemode::main);
         new_game();
     }
+}
+
+// At stage 99 the circle's end is the ending.
+TEST_F(Catalogue, ACircleAtTheGoodbyeEndsTheGame) {
+    write_calls(lines({"「さよなら」story=99.", "if_story=99/2"}));
+    play();
+    click();
+    ASSERT_EQ(error_texts().size(), 1u);
+    EXPECT_EQ(error_texts()[0], S("2 行目から先の条件ジャンプが終わりません."));
+    EXPECT_EQ(state().gamemode, Gamemode::end);
+    expect_idle();
+    boxes.clear();
+    click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, S("また遊びに来てくださいね"));
+    EXPECT_TRUE(gui::Application::instance().terminated());
 }
 
 // Long ways that end are no circle, however many lines they read: comments, and a test that
@@ -300,8 +320,8 @@ TEST_F(Catalogue, LongWaysThatEndAreNoCircle) {
         write_calls(c.script);
         play();
         EXPECT_TRUE(error_texts().empty()) << gui::to_utf8(error_texts().front());
-        EXPECT_EQ(form->mesline, c.mesline);
-        EXPECT_EQ(form->flag[1], c.flag1);
+        EXPECT_EQ(state().mesline, c.mesline);
+        EXPECT_EQ(state().flag[1], c.flag1);
         EXPECT_EQ(rows()[0], S("「ろ」"));
         expect_idle();
         new_game();
@@ -348,8 +368,8 @@ TEST_F(Catalogue, BadFiles) {
         click();
         ASSERT_EQ(error_texts().size(), 1u);
         EXPECT_EQ(error_texts()[0], S(with_cwd(c.message)));
-        EXPECT_EQ(form->gamemode, Gamemode::mes);
-        EXPECT_EQ(form->mesline, 2);
+        EXPECT_EQ(state().gamemode, Gamemode::mes);
+        EXPECT_EQ(state().mesline, 2);
         EXPECT_EQ(rows()[0], S("「い」"));
         // The failed load leaves the first line's picture on screen.
         form->form.repaint();
@@ -359,7 +379,7 @@ TEST_F(Catalogue, BadFiles) {
 
         click();
         EXPECT_EQ(rows()[0], S("「は」"));
-        EXPECT_EQ(form->mesline, 3);
+        EXPECT_EQ(state().mesline, 3);
         EXPECT_EQ(error_texts().size(), 1u);
         new_game();
     }
@@ -383,12 +403,12 @@ TEST_F(Catalogue, OverridesThatAreNoFiles) {
         for (int n = 1; n <= 3; ++n) c.make(fs::path("text") / ("call" + std::to_string(n) + ".txt"));
         play();
         EXPECT_TRUE(error_texts().empty());
-        EXPECT_EQ(form->gamemode, c.builtin ? Gamemode::mes : Gamemode::main);
-        EXPECT_EQ(form->mesline, c.builtin ? 1 : 0);
-        EXPECT_EQ(form->story, c.builtin ? 1 : 0);  // every built-in call script moves to stage 1
+        EXPECT_EQ(state().gamemode, c.builtin ? Gamemode::mes : Gamemode::main);
+        EXPECT_EQ(state().mesline, c.builtin ? 1 : 0);
+        EXPECT_EQ(state().story, c.builtin ? 1 : 0);  // every built-in call script moves to stage 1
         expect_idle();
         click();
-        EXPECT_EQ(form->gamemode, Gamemode::main);
+        EXPECT_EQ(state().gamemode, Gamemode::main);
         EXPECT_TRUE(error_texts().empty());
         new_game();
     }
@@ -416,7 +436,7 @@ TEST_F(Catalogue, UnreadableFiles) {
     click();
     EXPECT_EQ(rows()[0], S("「は」"));
     click();
-    EXPECT_EQ(form->gamemode, Gamemode::main);
+    EXPECT_EQ(state().gamemode, Gamemode::main);
 
     // An override the game may not read stops the start with the same error.
     for (int n = 1; n <= 3; ++n) fs::permissions("text/call" + std::to_string(n) + ".txt", fs::perms::none);
@@ -427,6 +447,6 @@ TEST_F(Catalogue, UnreadableFiles) {
     }
     ASSERT_EQ(error_texts().size(), 1u);
     EXPECT_EQ(error_texts()[0], S(with_cwd("ファイル \"{cwd}/text/{story}.txt\" は開けません。Permission denied.")));
-    EXPECT_EQ(form->gamemode, Gamemode::mes);
+    EXPECT_EQ(state().gamemode, Gamemode::mes);
     expect_idle();
 }

@@ -29,11 +29,7 @@ public:
     // Starts a built-in script on the main screen at the stage it is played at.
     void begin(const std::string& name, int flag2) {
         start();
-        form->story = name.rfind("call", 0) == 0 ? 0 : 1;
-        form->flag[1] = name == "sugusayonara" ? 0 : 1;
-        form->flag[2] = flag2;
-        form->storyname = name;
-        gui::Application::instance().guard([this] { form->messagestart(); });
+        Game::begin(name, {{1, name == "sugusayonara" ? 0 : 1}, {2, flag2}}, name.rfind("call", 0) == 0 ? 0 : 1);
     }
 
     struct Outcome {
@@ -51,8 +47,8 @@ public:
                 ADD_FAILURE() << name << ": " << gui::to_utf8(error_texts()[0]);
                 return {true, 0};
             }
-            if (form->gamemode != Gamemode::mes) return {true, 0};
-            if (form->selectmode == Selectmode::sentaku) {
+            if (state().gamemode != Gamemode::mes) return {true, 0};
+            if (state().selectmode == Selectmode::sentaku) {
                 if (taken == path.size()) return {false, static_cast<int>(visible_slots().size())};
                 key(std::to_string(path[taken++]).c_str());
             } else {
@@ -77,11 +73,11 @@ public:
             return;
         }
         ++paths;
-        EXPECT_EQ(form->mesbusy, 0);
-        EXPECT_EQ(form->mesline, 0);
+        EXPECT_FALSE(state().mesbusy);
+        EXPECT_EQ(state().mesline, 0);
         if (name.rfind("call", 0) == 0) {
-            EXPECT_EQ(form->story, 1);
-            EXPECT_EQ(form->gamemode, Gamemode::main);
+            EXPECT_EQ(state().story, 1);
+            EXPECT_EQ(state().gamemode, Gamemode::main);
             const gui::Bitmap ch001 = gui::Bitmap::load_file("files/ch001.bmp");
             ASSERT_TRUE(form->Chara.visible());
             ASSERT_EQ(form->Chara.picture().width(), ch001.width());
@@ -89,13 +85,13 @@ public:
                 for (int x = 0; x < ch001.width(); x += 11)
                     ASSERT_EQ(form->Chara.picture().pixel(x, y), ch001.pixel(x, y));
         } else if (name.rfind("sayonara", 0) == 0) {
-            EXPECT_EQ(form->gamemode, Gamemode::end);
-            EXPECT_EQ(form->story, 99);
+            EXPECT_EQ(state().gamemode, Gamemode::end);
+            EXPECT_EQ(state().story, 99);
         } else if (name == "sugusayonara") {
-            EXPECT_EQ(form->gamemode, path == std::vector<int>{1} ? Gamemode::end : Gamemode::main);
+            EXPECT_EQ(state().gamemode, path == std::vector<int>{1} ? Gamemode::end : Gamemode::main);
         } else {
-            EXPECT_EQ(form->gamemode, Gamemode::main);
-            EXPECT_EQ(form->story, 1);
+            EXPECT_EQ(state().gamemode, Gamemode::main);
+            EXPECT_EQ(state().story, 1);
         }
     }
 };
@@ -116,9 +112,9 @@ TEST_F(BuiltIn, TalkPagesFollowFlagTwo) {
     for (const Case& c : {Case{0, 1, 1}, Case{1, 19, 19}, Case{3, 27, 19}, Case{-1, 11, 11}, Case{-3, 11, 27}}) {
         SCOPED_TRACE(c.flag2);
         begin("talk1", c.flag2);
-        EXPECT_EQ(form->mesline, c.talk1);
+        EXPECT_EQ(state().mesline, c.talk1);
         begin("talk2", c.flag2);
-        EXPECT_EQ(form->mesline, c.talk2);
+        EXPECT_EQ(state().mesline, c.talk2);
     }
 }
 
@@ -131,10 +127,10 @@ TEST_F(BuiltIn, Talk7BranchesByFlagTwo) {
         SCOPED_TRACE(c.flag2);
         new_game();
         begin("talk7", c.flag2);
-        EXPECT_EQ(form->mesline, 1);
+        EXPECT_EQ(state().mesline, 1);
         click();
-        EXPECT_EQ(form->mesline, c.line);
-        EXPECT_EQ(form->gamemode, c.line == 0 ? Gamemode::main : Gamemode::mes);
+        EXPECT_EQ(state().mesline, c.line);
+        EXPECT_EQ(state().gamemode, c.line == 0 ? Gamemode::main : Gamemode::mes);
     }
 }
 
@@ -142,16 +138,16 @@ TEST_F(BuiltIn, WithoutTheTextFolderEveryActionPlaysTheBuiltInScripts) {
     std::filesystem::remove_all("text");
     start();
     key("1");
-    while (form->gamemode == Gamemode::mes) click();
-    EXPECT_EQ(form->story, 1);
+    while (state().gamemode == Gamemode::mes) click();
+    EXPECT_EQ(state().story, 1);
     for (const char* action : {"1", "2", "3"}) {
         key(action);
-        for (int i = 0; i < 20 && form->gamemode == Gamemode::mes; ++i)
-            form->selectmode == Selectmode::sentaku ? key("1") : click();
-        EXPECT_EQ(form->gamemode, Gamemode::main);
+        for (int i = 0; i < 20 && state().gamemode == Gamemode::mes; ++i)
+            state().selectmode == Selectmode::sentaku ? key("1") : click();
+        EXPECT_EQ(state().gamemode, Gamemode::main);
     }
     key("4");
-    for (int i = 0; i < 20 && form->gamemode == Gamemode::mes; ++i) click();
-    EXPECT_EQ(form->gamemode, Gamemode::end);
+    for (int i = 0; i < 20 && state().gamemode == Gamemode::mes; ++i) click();
+    EXPECT_EQ(state().gamemode, Gamemode::end);
     EXPECT_TRUE(error_texts().empty());
 }

@@ -8,24 +8,34 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/form.h"
-#include "app/random.h"
 #include "app/startup.h"
+#include "game/game.h"
 #include "gui/application.h"
 #include "gui/text.h"
 #include "tests/support/bmp.h"
+
+namespace game {
 
 // The modes by the game's names in failure messages.
 inline std::ostream& operator<<(std::ostream& out, Gamemode mode) { return out << mode_name(mode); }
 inline std::ostream& operator<<(std::ostream& out, Selectmode mode) { return out << '"' << mode_name(mode) << '"'; }
 
+}  // namespace game
+
 namespace game_test {
+
+using game::Gamemode;
+using game::Selectmode;
 
 struct Box {
     gui::BoxKind kind;
@@ -67,9 +77,15 @@ public:
             boxes.push_back({kind, caption, text});
         };
         app.sleeper = [this](int ms) { slept += ms; };
-        game::seeder = nullptr;
+        seeder = nullptr;
         app.cancel_terminate();
-        form = game::start_up();
+        // The game's seeds: the test's, else the clock's.
+        form = app::start_up(game::Random([this] {
+            if (seeder) return seeder();
+            game::Random clock;
+            clock.randomize();
+            return clock.seed();
+        }));
         form->form.show();
         flush();
     }
@@ -155,7 +171,9 @@ public:
         e.window.event = SDL_WINDOWEVENT_CLOSE;
         SDL_PushEvent(&e);
     }
-    void flush() { gui::Application::instance().processmessages(); }
+    // The main loop until it has nothing left to do: every input handled, a reveal run to its end
+    // (its pauses counted in `slept`).
+    void flush() { gui::Application::instance().settle(); }
 
     // Input, each handled before the call returns.
     void click(int x = 300, int y = 30) {
@@ -174,6 +192,19 @@ public:
 
     // The main screen with story 0: the title left by Enter.
     void start() { enter(); }
+
+    // Starts script `name` as an author tries it: at the stage the game stands at (or `stage`),
+    // with `flags` set.
+    void begin(const std::string& name, std::vector<std::pair<std::int32_t, std::int32_t>> flags = {},
+               std::optional<std::int32_t> stage = std::nullopt) {
+        if (state().gamemode == Gamemode::title) start();
+        const game::Input trying{game::Input::Kind::trying, 0, name, stage.value_or(state().story), std::move(flags)};
+        gui::Application::instance().guard([&] { form->send(trying); });
+        flush();
+    }
+
+    // The game's state.
+    const game::State& state() const { return form->core.state(); }
 
     std::string slot_caption(int slot) { return form->com(slot).caption(); }
     std::string meswin() const { return form->Meswin.caption(); }
@@ -206,6 +237,8 @@ public:
     std::unique_ptr<TForm1> form;
     std::vector<Box> boxes;
     int slept = 0;
+    // Where the game takes its seeds from; the clock when empty.
+    std::function<std::uint32_t()> seeder;
 
 private:
     std::filesystem::path m_home;

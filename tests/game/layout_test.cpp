@@ -154,49 +154,13 @@ TEST_F(Game, CharacterPictureIsKeyedAndClipped) {
     EXPECT_NE(form->form.pixel(300, 372), fill);  // and at the bottom
 }
 
-// Every start draws one of four spots and a shift of 0 to 19 each way, in that order, from a fresh
-// seed; whatever is drawn, the frame stays inside the window and clear of the command column, with
-// the text and the cursor at fixed places in it. Seeds spread over the whole range stand for the
-// clock.
-TEST_F(Game, MessageWindowPlaces) {
-    const std::array<gui::Rect, 4> spots = {{{2, 283, 0, 0}, {10, 150, 0, 0}, {7, 49, 0, 0}, {341, 126, 0, 0}}};
-    std::map<int, std::set<std::pair<int, int>>> seen;  // spot → (dx, dy)
-    constexpr std::uint32_t count = 4000;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t seed = i * (0xFFFFFFFFu / count);
-        game::seeder = [seed] { return seed; };
-        form->setmeswin();
-        game::set_random_seed(seed);
-        const int spot = game::random(4), dx = game::random(20), dy = game::random(20);
-        const gui::Rect frame = form->window.bounds();
-        ASSERT_EQ(frame, (gui::Rect{spots[spot].x + dx, spots[spot].y + dy, 240, 86})) << "seed " << seed;
-        seen[spot].insert({dx, dy});
-        ASSERT_EQ(form->Meswin.bounds(), (gui::Rect{frame.x + 10, frame.y + 10, 220, 50}));
-        ASSERT_EQ(form->Pagecursor.bounds(), (gui::Rect{frame.x + 209, frame.y + 68, 23, 11}));
-        ASSERT_LE(frame.x + frame.w, 600);
-        ASSERT_LE(frame.y + frame.h, 388);
-        ASSERT_GE(frame.x, 2);
-        ASSERT_GE(frame.y, 49);
-        const bool clear_of_slots = frame.x + frame.w <= 456 || frame.y + frame.h <= 248;
-        ASSERT_TRUE(clear_of_slots) << frame.x << "," << frame.y;
-    }
-    ASSERT_EQ(seen.size(), 4u);
-    for (auto& [spot, shifts] : seen) {
-        SCOPED_TRACE(spot);
-        std::set<int> dxs, dys;
-        for (auto [dx, dy] : shifts) dxs.insert(dx), dys.insert(dy);
-        EXPECT_EQ(dxs.size(), 20u);
-        EXPECT_EQ(dys.size(), 20u);
-    }
-}
-
 TEST_F(Game, FrameAndLastLineStayBesideTheMenu) {
     scripts("call", 3, {"「はじめまして」story=1.", "「またね」", "end"});
     start();
     key("1");
     click();
     click();
-    ASSERT_EQ(form->gamemode, Gamemode::main);
+    ASSERT_EQ(state().gamemode, Gamemode::main);
     form->form.repaint();
     const gui::Rect frame = form->window.bounds();
     EXPECT_EQ(form->form.pixel(frame.x + 1, frame.y + 1), panel);

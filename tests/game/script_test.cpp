@@ -31,13 +31,6 @@ protected:
         for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + gui::sjis(lines[i]);
         std::ofstream(std::filesystem::path("text") / (name + ".txt"), std::ios::binary) << text;
     }
-    // Starts the script named `name` from the main screen, as a command does.
-    void begin(const std::string& name) {
-        if (form->gamemode == Gamemode::title) start();
-        form->storyname = name;
-        // As a command would: inside a handler, whose errors go to the error box.
-        gui::Application::instance().guard([this] { form->messagestart(); });
-    }
     // The point sampled lies in the fixture picture and outside every place of the message frame.
     bool chara_shows(int n) {
         form->form.repaint();
@@ -64,9 +57,8 @@ TEST_F(Scripts, EntryFollowsTheLastApplyingHeader) {
                                         {25, ""},
                                         {26, c.third_header ? "page_flag2<-2" : "page_flag2>2"},
                                         {28, "end"}}));
-        form->flag[2] = c.flag2;
-        begin("x");
-        EXPECT_EQ(form->mesline, c.entry);
+        begin("x", {{2, c.flag2}});
+        EXPECT_EQ(state().mesline, c.entry);
         EXPECT_EQ(rows()[0], S("「行" + std::to_string(c.entry) + "」"));
     }
 }
@@ -75,9 +67,8 @@ TEST_F(Scripts, HeadersShareTheirSignAcrossOneScan) {
     // Line 6 has no sign byte of its own: it compares with the ">" of the flag header before it.
     write("x", numbered_script(8, {{2, "page_story=1"}, {4, "page_flag7>4"}, {6, "page_story?0"}}));
     start();
-    form->story = 1;
-    begin("x");
-    EXPECT_EQ(form->mesline, 7);
+    begin("x", {}, 1);
+    EXPECT_EQ(state().mesline, 7);
 }
 
 // Each case plays a script with a number of advances and checks what is on screen then.
@@ -154,10 +145,10 @@ TEST_F(Scripts, LineKindsAndCommands) {
         begin("x");
         for (int i = 0; i < c.clicks; ++i) click();
         EXPECT_EQ(rows()[0], S(c.row1));
-        EXPECT_EQ(form->mesline, c.mesline);
-        EXPECT_EQ(form->gamemode, c.gamemode);
+        EXPECT_EQ(state().mesline, c.mesline);
+        EXPECT_EQ(state().gamemode, c.gamemode);
         EXPECT_EQ(form->Pagecursor.visible(), c.cursor);
-        EXPECT_EQ(form->mesbusy, 0);
+        EXPECT_FALSE(state().mesbusy);
         EXPECT_TRUE(error_texts().empty()) << error_texts().front();
         new_game();
     }
@@ -166,14 +157,14 @@ TEST_F(Scripts, LineKindsAndCommands) {
 TEST_F(Scripts, ValueCommands) {
     write("x", {"「い」story=1.flag2+1.", "「ろ」flag2-3.flag4=9.", "「は」story=99.flag2=0.", "end"});
     begin("x");
-    EXPECT_EQ(form->story, 1);
-    EXPECT_EQ(form->flag[2], 1);
+    EXPECT_EQ(state().story, 1);
+    EXPECT_EQ(state().flag[2], 1);
     click();
-    EXPECT_EQ(form->flag[2], -2);
-    EXPECT_EQ(form->flag[4], 9);
+    EXPECT_EQ(state().flag[2], -2);
+    EXPECT_EQ(state().flag[4], 9);
     click();
-    EXPECT_EQ(form->flag[2], 0);
-    EXPECT_EQ(form->story, 99);
+    EXPECT_EQ(state().flag[2], 0);
+    EXPECT_EQ(state().story, 99);
     EXPECT_TRUE(error_texts().empty());
 }
 
@@ -245,11 +236,11 @@ TEST_F(Scripts, CallScriptEndsOnItsPictureLine) {
     begin("x");
     click();
     EXPECT_TRUE(chara_shows(1));
-    EXPECT_EQ(form->gamemode, Gamemode::main);
-    EXPECT_EQ(form->story, 1);
+    EXPECT_EQ(state().gamemode, Gamemode::main);
+    EXPECT_EQ(state().story, 1);
     EXPECT_EQ(rows()[0], S("「はじめまして」"));
     EXPECT_FALSE(form->Pagecursor.visible());
-    EXPECT_EQ(form->mesline, 0);
+    EXPECT_EQ(state().mesline, 0);
     EXPECT_EQ(visible_slots().size(), 4u);
 }
 
@@ -295,14 +286,14 @@ TEST_F(Scripts, ChoiceLines) {
         write("x", {"「とい」", c.line, "end"});
         begin("x");
         click();
-        EXPECT_EQ(form->selectmode, Selectmode::sentaku);
+        EXPECT_EQ(state().selectmode, Selectmode::sentaku);
         EXPECT_EQ(rows()[0], S("「とい」"));
         EXPECT_FALSE(form->Pagecursor.visible());
         for (int k = 1; k <= 4; ++k) {
-            EXPECT_EQ(form->comtext[k], S(c.captions[k - 1])) << k;
+            EXPECT_EQ(state().comtext[k], S(c.captions[k - 1])) << k;
             EXPECT_EQ(form->com(k).visible(), !c.captions[k - 1].empty()) << k;
             if (!c.captions[k - 1].empty()) {
-                EXPECT_EQ(form->comid[k], c.targets[k - 1]);
+                EXPECT_EQ(state().comid[k], c.targets[k - 1]);
                 EXPECT_EQ(slot_caption(k), S(std::string("　") + char('0' + k) + ": " + c.captions[k - 1]));
             }
         }
@@ -330,20 +321,19 @@ TEST_F(Scripts, ExampleScriptBothPathsAndReentry) {
     key("2");
     EXPECT_EQ(rows()[0], S("「ざんねん」"));
     EXPECT_TRUE(chara_shows(8));
-    EXPECT_EQ(form->flag[2], -1);
+    EXPECT_EQ(state().flag[2], -1);
     click();
-    EXPECT_EQ(form->gamemode, Gamemode::main);
+    EXPECT_EQ(state().gamemode, Gamemode::main);
 
-    form->flag[2] = 0;
-    begin("x");
+    begin("x", {{2, 0}});
     click();
     click_slot(1);
     EXPECT_EQ(rows()[0], S("「よかった」"));
     EXPECT_TRUE(chara_shows(2));
-    EXPECT_EQ(form->flag[2], 1);
-    EXPECT_EQ(form->mesline, 3);
+    EXPECT_EQ(state().flag[2], 1);
+    EXPECT_EQ(state().mesline, 3);
     click();
-    EXPECT_EQ(form->gamemode, Gamemode::main);
+    EXPECT_EQ(state().gamemode, Gamemode::main);
 
     begin("x");
     EXPECT_EQ(rows()[0], S("「またですね」"));
@@ -351,12 +341,13 @@ TEST_F(Scripts, ExampleScriptBothPathsAndReentry) {
 }
 
 TEST_F(Scripts, AnAdvanceBeforeAnyScriptEndsTheModeAtOnce) {
-    start();
-    form->mesmodeon();
-    EXPECT_EQ(form->gamemode, Gamemode::mes);
+    begin("nosuch");  // no script of that name: the message mode with none loaded
+    ASSERT_FALSE(state().storyloaded);
+    EXPECT_EQ(state().gamemode, Gamemode::mes);
+    boxes.clear();
     click();
-    EXPECT_EQ(form->gamemode, Gamemode::main);
-    EXPECT_EQ(form->mesline, 0);
+    EXPECT_EQ(state().gamemode, Gamemode::main);
+    EXPECT_EQ(state().mesline, 0);
     EXPECT_TRUE(error_texts().empty());
 }
 
@@ -371,8 +362,8 @@ TEST_F(Scripts, AnOverrideFileReplacesTheBuiltInScriptUntilRemoved) {
     click();
     std::filesystem::remove("text/talk3.txt");
     begin("talk3");
-    EXPECT_EQ(form->Memo1.count(), builtin.count());
-    EXPECT_EQ(form->Memo1.line(0), builtin.line(0));
+    EXPECT_EQ(state().Memo1.count(), builtin.count());
+    EXPECT_EQ(state().Memo1.line(0), builtin.line(0));
     EXPECT_TRUE(error_texts().empty());
 }
 
@@ -410,7 +401,7 @@ TEST_F(Scripts, ErrorsAreShownAndTheGameGoesOn) {
         SCOPED_TRACE(c.name);
         if (c.prepare) c.prepare();
         write("x", c.lines);
-        const std::int32_t flag2 = form->flag[2];
+        const std::int32_t flag2 = state().flag[2];
         begin("x");
         ASSERT_EQ(error_texts().size(), 1u);
         std::string message = c.message;
@@ -418,12 +409,12 @@ TEST_F(Scripts, ErrorsAreShownAndTheGameGoesOn) {
             message.replace(at, 5, std::filesystem::current_path().string());
         EXPECT_EQ(error_texts()[0], S(message));
         EXPECT_EQ(boxes[0].caption, S("NUGAROLL GIRL"));
-        EXPECT_EQ(form->mesbusy, 0);
-        EXPECT_EQ(form->gamemode, Gamemode::mes);
-        EXPECT_EQ(form->flag[2], flag2);
+        EXPECT_FALSE(state().mesbusy);
+        EXPECT_EQ(state().gamemode, Gamemode::mes);
+        EXPECT_EQ(state().flag[2], flag2);
         click();
         EXPECT_EQ(rows()[0], S("「ろ」"));
-        EXPECT_EQ(form->mesline, 2);
+        EXPECT_EQ(state().mesline, 2);
         new_game();
     }
 }
@@ -433,8 +424,8 @@ TEST_F(Scripts, LoadingErrors) {
     begin("nosuch");
     ASSERT_EQ(error_texts().size(), 1u);
     EXPECT_EQ(error_texts()[0], S("nosuch リソースが見つかりません."));
-    EXPECT_EQ(form->gamemode, Gamemode::mes);
-    EXPECT_FALSE(form->storyloaded);
+    EXPECT_EQ(state().gamemode, Gamemode::mes);
+    EXPECT_FALSE(state().storyloaded);
 
     std::ofstream("text/big.txt", std::ios::binary) << std::string(LineBuffer::max_text + 1, 'a');
     begin("big");
@@ -446,7 +437,7 @@ TEST_F(Scripts, LoadingErrors) {
     begin("x");
     ASSERT_EQ(error_texts().size(), 3u);
     EXPECT_EQ(error_texts()[2], S("'z' は整数ではありません."));
-    EXPECT_EQ(form->mesline, 0);
+    EXPECT_EQ(state().mesline, 0);
     click();
     EXPECT_EQ(rows()[0], S("「いち」"));
 }

@@ -17,28 +17,11 @@ gui::Bitmap resource_picture(const char* type, const char* name) {
     return std::string(type) == "JPEG" ? gui::Bitmap::from_jpeg(data) : gui::Bitmap::from_dib(data);
 }
 
-// The generator's step, seed * 134775813 + 1, undone: 134775813 is odd, so it has an inverse
-// modulo 2^32 (five Newton steps double the correct low bits from 3 to 96).
-constexpr std::uint32_t step_inverse = [] {
-    std::uint32_t x = 134775813u;
-    for (int i = 0; i < 5; ++i) x *= 2u - 134775813u * x;
-    return x;
-}();
-static_assert(step_inverse * 134775813u == 1u);
-
-// The lowest and the highest seed taken by randomize() after which a draw from n gives k: the
-// draw is the high half of the next seed times n.
-std::array<std::uint32_t, 2> seeds_drawing(int k, int n) {
-    const auto lowest_next = static_cast<std::uint32_t>(((std::uint64_t{std::uint32_t(k)} << 32) + n - 1) / n);
-    const auto highest_next = static_cast<std::uint32_t>(((std::uint64_t{std::uint32_t(k + 1)} << 32) + n - 1) / n - 1);
-    return {(lowest_next - 1u) * step_inverse, (highest_next - 1u) * step_inverse};
-}
-
 }  // namespace
 
 TEST_F(Game, StartsOnTheTitleWithNoCommand) {
-    EXPECT_EQ(form->gamemode, Gamemode::title);
-    EXPECT_EQ(form->mesbusy, 0);
+    EXPECT_EQ(state().gamemode, Gamemode::title);
+    EXPECT_FALSE(state().mesbusy);
     EXPECT_TRUE(visible_slots().empty());
     EXPECT_EQ(form->form.controls().back(), &form->Clicklabel);
     form->form.repaint();
@@ -49,21 +32,21 @@ TEST_F(Game, StartsOnTheTitleWithNoCommand) {
 
 TEST_F(Game, EnterOnTheTitleShowsTheBackgroundAndOnlyTheCall) {
     enter();
-    EXPECT_EQ(form->gamemode, Gamemode::main);
-    EXPECT_EQ(form->story, 0);
+    EXPECT_EQ(state().gamemode, Gamemode::main);
+    EXPECT_EQ(state().story, 0);
     EXPECT_EQ(visible_slots(), std::vector<int>{1});
     EXPECT_EQ(slot_caption(1), S("　1: よぶ"));
     EXPECT_EQ(slot_caption(1).substr(0, 5), "\x81\x40"
                                             "1: ");
-    EXPECT_EQ(form->comid[1], 1);
+    EXPECT_EQ(state().comid[1], 1);
     form->form.repaint();
     const gui::Bitmap back = resource_picture("JPEG", "back");
     EXPECT_EQ(form->form.pixel(5, 5), back.pixel(5, 5));
     EXPECT_EQ(form->form.pixel(300, 410), back.pixel(300, 410));
 
     for (const char* digit : {"2", "3", "4"}) key(digit);
-    EXPECT_EQ(form->gamemode, Gamemode::main);
-    EXPECT_TRUE(form->storyname.empty());
+    EXPECT_EQ(state().gamemode, Gamemode::main);
+    EXPECT_TRUE(state().storyname.empty());
 }
 
 // Each state is reached by real input; each input is then applied to a fresh game in that state.
@@ -144,9 +127,9 @@ TEST_F(Game, ModeMachine) {
         reach(c.state);
         boxes.clear();
         c.input(*this);
-        EXPECT_EQ(form->gamemode, c.expect.gamemode);
-        EXPECT_EQ(form->selectmode, c.expect.selectmode);
-        EXPECT_EQ(form->mesline, c.expect.mesline);
+        EXPECT_EQ(state().gamemode, c.expect.gamemode);
+        EXPECT_EQ(state().selectmode, c.expect.selectmode);
+        EXPECT_EQ(state().mesline, c.expect.mesline);
         EXPECT_EQ(gui::Application::instance().terminated(), c.expect.ended_program);
         if (c.expect.ended_program) {
             ASSERT_EQ(boxes.size(), 1u);
@@ -164,64 +147,19 @@ TEST_F(Game, StageOneMenuMapsToItsActions) {
     start();
     key("1");
     click();
-    EXPECT_EQ(form->story, 1);
-    EXPECT_EQ(form->gamemode, Gamemode::main);
+    EXPECT_EQ(state().story, 1);
+    EXPECT_EQ(state().gamemode, Gamemode::main);
     EXPECT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
     const char* words[] = {"はなす", "よぶ", "さわる", "さよなら"};
     const int actions[] = {2, 3, 4, 9};
     for (int k = 1; k <= 4; ++k) {
         EXPECT_EQ(slot_caption(k), S(std::string("　") + char('0' + k) + ": " + words[k - 1]));
-        EXPECT_EQ(form->comid[k], actions[k - 1]);
+        EXPECT_EQ(state().comid[k], actions[k - 1]);
     }
     // The greeting stays in the frame beside the menu, the cursor is hidden.
     EXPECT_TRUE(form->window.visible());
     EXPECT_EQ(rows()[0], S("「はじめまして」"));
     EXPECT_FALSE(form->Pagecursor.visible());
-}
-
-// Every action draws among its own candidates only, and each candidate comes up: the seeds at
-// both ends of each candidate's share of the draw give that candidate.
-TEST_F(Game, ActionsDrawTheirScripts) {
-    for (const char* stem : {"call", "talk", "name", "touch", "sayonara"})
-        scripts(stem, stem == std::string("talk") ? 10 : 5, {"end"});
-    script("sugusayonara", {"end"});
-
-    // The names drawn for k = 0 .. n - 1, each at the lowest and at the highest seed that draws k.
-    auto draws = [this](int action, int n) {
-        std::vector<std::string> seen;
-        for (int k = 0; k < n; ++k) {
-            for (const std::uint32_t seed : seeds_drawing(k, n)) {
-                game::seeder = [seed] { return seed; };
-                form->maincommandclick(action);
-                seen.push_back(form->storyname);
-            }
-        }
-        return seen;
-    };
-    auto each_twice = [](const std::string& stem, int n) {
-        std::vector<std::string> names;
-        for (int k = 1; k <= n; ++k) names.insert(names.end(), 2, stem + std::to_string(k));
-        return names;
-    };
-
-    EXPECT_EQ(draws(1, 3), each_twice("call", 3));
-    EXPECT_EQ(form->flag[1], 0);
-    EXPECT_EQ(draws(9, 3), std::vector<std::string>(6, "sugusayonara"));
-
-    // Ten touches never give touch5; the count includes the touch being handled.
-    EXPECT_EQ(draws(4, 4), each_twice("touch", 4));
-    game::seeder = [] { return seeds_drawing(0, 1)[1]; };  // the highest seed of all
-    for (int i = 0; i < 2; ++i) {
-        form->maincommandclick(4);
-        EXPECT_EQ(form->storyname, "touch4");
-    }
-    EXPECT_EQ(form->flag[3], 10);
-    EXPECT_EQ(form->flag[1], 1);
-    EXPECT_EQ(draws(4, 5), each_twice("touch", 5));
-
-    EXPECT_EQ(draws(2, 10), each_twice("talk", 10));
-    EXPECT_EQ(draws(3, 5), each_twice("name", 5));
-    EXPECT_EQ(draws(9, 3), each_twice("sayonara", 3));
 }
 
 TEST_F(Game, GoodbyeAfterOnlyTheCallIsTheEarlyOne) {
@@ -233,52 +171,50 @@ TEST_F(Game, GoodbyeAfterOnlyTheCallIsTheEarlyOne) {
     key("1");
     click();
     key("4");
-    EXPECT_EQ(form->storyname, "sugusayonara");
+    EXPECT_EQ(state().storyname, "sugusayonara");
     click();
     key("2");  // only joking: she stays
     click();
-    EXPECT_EQ(form->gamemode, Gamemode::main);
-    EXPECT_EQ(form->story, 1);
-    EXPECT_EQ(form->flag[1], 0);
+    EXPECT_EQ(state().gamemode, Gamemode::main);
+    EXPECT_EQ(state().story, 1);
+    EXPECT_EQ(state().flag[1], 0);
     EXPECT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
 
     scripts("touch", 5, {"「くすぐったい」", "end"});
     key("3");
     click();
     key("4");
-    EXPECT_EQ(form->storyname.substr(0, 8), "sayonara");
+    EXPECT_EQ(state().storyname.substr(0, 8), "sayonara");
 }
 
-#ifndef NDEBUG
-// Debug builds check the state after every input the window hands to the game: a handler that
-// leaves it where the game may not rest stops the program at once, naming the fault.
-TEST_F(Game, DebugBuildsCheckTheStateAfterEveryInput) {
+// The game checks its state after every input the window hands to it, in every build: an input
+// that leaves it where the game may not rest stops the program at once, naming the fault.
+TEST_F(Game, TheStateIsCheckedAfterEveryInput) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     start();
     EXPECT_DEATH(
         {
-            form->comtext[1].clear();
+            form->core.state_for_test().comtext[1].clear();
             key("2");
         },
         "slot 1 enabled with text ''");
-    form->mesbusy = 1;
+    form->core.state_for_test().mesbusy = true;
     EXPECT_DEATH(key("3"), "busy mark left set");
 }
-#endif
 
 TEST_F(Game, AStageWithoutAMenuLeavesNoCommand) {
     scripts("call", 3, {"「ふしぎ」story=2.", "end"});
     start();
     key("1");
     click();
-    EXPECT_EQ(form->gamemode, Gamemode::main);
+    EXPECT_EQ(state().gamemode, Gamemode::main);
     EXPECT_TRUE(visible_slots().empty());
     for (const char* k : {"1", "2", "3", "4", " "}) key(k);
     click(500, 260);
     enter();
-    EXPECT_EQ(form->gamemode, Gamemode::main);
+    EXPECT_EQ(state().gamemode, Gamemode::main);
     EXPECT_TRUE(visible_slots().empty());
-    EXPECT_EQ(form->story, 2);
+    EXPECT_EQ(state().story, 2);
 }
 
 TEST_F(Game, TheEndingCoversEverythingAndTheNextClickSaysFarewell) {
@@ -286,7 +222,7 @@ TEST_F(Game, TheEndingCoversEverythingAndTheNextClickSaysFarewell) {
     start();
     key("1");
     click();
-    EXPECT_EQ(form->gamemode, Gamemode::end);
+    EXPECT_EQ(state().gamemode, Gamemode::end);
     const auto& order = form->form.controls();
     EXPECT_EQ(order[order.size() - 1], &form->Clicklabel);
     EXPECT_EQ(order[order.size() - 2], &form->Backimg);
@@ -321,7 +257,7 @@ TEST_F(Game, CloseDuringARevealEndsIt) {
     flush();
     EXPECT_TRUE(gui::Application::instance().terminated());
     EXPECT_EQ(rows()[0], S("「"));
-    EXPECT_EQ(form->mesbusy, 0);
+    EXPECT_FALSE(state().mesbusy);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -351,16 +287,16 @@ TEST_F(Game, KeysWithCtrlOrAltTypeNothing) {
         for (const Case& k : keys) {
             SCOPED_TRACE(std::string(k.name) + " with modifiers " + std::to_string(mod));
             push_key(k.sym, mod, k.text);
-            EXPECT_EQ(form->gamemode, Gamemode::title);
+            EXPECT_EQ(state().gamemode, Gamemode::title);
         }
     }
     scripts("call", 3, {"「いち」", "end"});
     push_key(SDLK_RETURN, KMOD_NONE, nullptr);
-    ASSERT_EQ(form->gamemode, Gamemode::main);
+    ASSERT_EQ(state().gamemode, Gamemode::main);
     push_key(SDLK_1, KMOD_LALT, "1");
-    EXPECT_EQ(form->gamemode, Gamemode::main);
+    EXPECT_EQ(state().gamemode, Gamemode::main);
     push_key(SDLK_1, KMOD_NUM, "1");  // Num Lock is no shortcut
-    EXPECT_EQ(form->gamemode, Gamemode::mes);
+    EXPECT_EQ(state().gamemode, Gamemode::mes);
 }
 
 // Input that comes in while a line is revealed is dropped, not kept for later.
@@ -373,11 +309,11 @@ TEST_F(Game, InputDuringARevealIsDropped) {
     push_enter();
     push_text(" ");
     flush();
-    EXPECT_EQ(form->mesline, 2);
+    EXPECT_EQ(state().mesline, 2);
     EXPECT_EQ(rows()[0], S("「にばんめの行です」"));
     EXPECT_TRUE(form->Pagecursor.visible());
     click();
-    EXPECT_EQ(form->mesline, 3);
+    EXPECT_EQ(state().mesline, 3);
 }
 
 // Text after an end marker is revealed with the menu already back; a command taken during that
@@ -391,10 +327,10 @@ TEST_F(Game, CommandsDuringTheLastRevealAreDropped) {
     push_text("1");
     push_click(500, 261);
     flush();
-    EXPECT_EQ(form->gamemode, Gamemode::main);
-    EXPECT_EQ(form->storyname.substr(0, 4), "call");
+    EXPECT_EQ(state().gamemode, Gamemode::main);
+    EXPECT_EQ(state().storyname.substr(0, 4), "call");
     EXPECT_EQ(rows()[0], S("「おしまいの行ですよ」"));
-    EXPECT_EQ(form->mesbusy, 0);
+    EXPECT_FALSE(state().mesbusy);
     key("1");
-    EXPECT_EQ(form->storyname.substr(0, 4), "talk");
+    EXPECT_EQ(state().storyname.substr(0, 4), "talk");
 }

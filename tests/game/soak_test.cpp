@@ -136,14 +136,14 @@ protected:
     std::string context(int input, bool overrides) const {
         std::ostringstream out;
         out << "seed " << soak_seed << ", input " << input << ", scripts " << (overrides ? "random" : "built-in")
-            << ", storyname '" << form->storyname << "', mesline " << form->mesline << "; last inputs:";
+            << ", storyname '" << state().storyname << "', mesline " << state().mesline << "; last inputs:";
         for (const auto& r : recent) out << " " << r;
         return out.str();
     }
 
     // The mode machine: a state the game may rest in between inputs.
     ::testing::AssertionResult sound() const {
-        const std::string fault = form->idle_fault();
+        const std::string fault = game::idle_fault(state());
         if (fault.empty()) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << fault;
     }
@@ -250,18 +250,18 @@ TEST_F(Soak, RandomInputKeepsTheModeMachineSound) {
         }
         boxes.clear();
         ASSERT_TRUE(sound()) << context(input, overrides);
-        ++seen[std::string(mode_name(form->gamemode)) + "/" + mode_name(form->selectmode)];
-        starts += previous_mode != Gamemode::mes && form->gamemode == Gamemode::mes;
-        previous_mode = form->gamemode;
+        ++seen[std::string(mode_name(state().gamemode)) + "/" + mode_name(state().selectmode)];
+        starts += previous_mode != Gamemode::mes && state().gamemode == Gamemode::mes;
+        previous_mode = state().gamemode;
 
         // A game that cannot go on (a stage without a menu, a script read past its end) is left
         // for a fresh one; so is every game after a while, to see many starts.
-        const bool stuck =
-            (form->gamemode == Gamemode::main && !form->Com1.enabled()) ||
-            (form->gamemode == Gamemode::mes && form->mesline > static_cast<std::int32_t>(form->Memo1.count()) + 3);
+        const bool stuck = (state().gamemode == Gamemode::main && !form->Com1.enabled()) ||
+                           (state().gamemode == Gamemode::mes &&
+                            state().mesline > static_cast<std::int32_t>(state().Memo1.count()) + 3);
         stuck_checks = stuck ? stuck_checks + 1 : 0;
-        if (--lifetime <= 0 || stuck_checks > 20 || (form->gamemode == Gamemode::end && pick(0, 3) == 0)) {
-            if (form->gamemode == Gamemode::end) {
+        if (--lifetime <= 0 || stuck_checks > 20 || (state().gamemode == Gamemode::end && pick(0, 3) == 0)) {
+            if (state().gamemode == Gamemode::end) {
                 push_enter();
                 flush();
                 ASSERT_TRUE(app.terminated()) << "the ending did not close; " << context(input, overrides);

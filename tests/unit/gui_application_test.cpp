@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -82,9 +84,9 @@ TEST_F(GuiApplication, AnEscapingErrorShowsTheErrorBoxAndTheLoopGoesOn) {
         if (clicks == 2) throw ConversionError(gui::sjis("'x' は整数ではありません"));
         reached.push_back("third click");
     };
-    window.on_key_press = [&](char& k) {
-        if (k == '1') throw std::runtime_error("stop!");
-        reached.push_back(std::string("key ") + k);
+    window.on_key = [&](const gui::Event& k) {
+        if (k.text == "1") throw std::runtime_error("stop!");
+        reached.push_back("key " + k.text);
     };
     window.show();
     push_click(5, 5);
@@ -172,28 +174,52 @@ TEST_F(GuiApplication, OnlyTheMainWindowClosingEndsRun) {
     EXPECT_TRUE(app.terminated());
 }
 
-TEST_F(GuiApplication, ProcessMessagesRunsPendingEventsFromInsideAHandler) {
+// The loop's timer: a handler sets it and returns; the loop handles the input that comes meanwhile
+// and runs each tick once its time has passed, its wait given to the sleeper; the timer set again
+// from a tick runs again, and settle() returns once nothing is pending and no timer is set.
+TEST_F(GuiApplication, TheTimerTicksFromTheLoopWithInputBetween) {
     std::vector<std::string> steps;
     std::vector<int> slept;
     app.sleeper = [&](int ms) { slept.push_back(ms); };
-    area.on_click = [&](gui::Control&) {
-        steps.push_back("reveal starts");
-        push_key("5");
-        for (int i = 0; i < 2; ++i) {
-            area.set_caption(std::string(i + 1, 'x'));
-            app.processmessages();
-            app.sleep(6);
+    std::function<void()> tick = [&] {
+        steps.push_back("tick " + area.caption());
+        if (area.caption().size() < 2) {
+            area.set_caption(area.caption() + "x");
+            app.set_timer(6, tick);
         }
-        steps.push_back("reveal ends");
     };
-    window.on_key_press = [&](char& k) { steps.push_back(std::string("key ") + k); };
+    area.on_click = [&](gui::Control&) {
+        steps.push_back("click");
+        area.set_caption("x");
+        app.set_timer(6, tick);
+    };
+    window.on_key = [&](const gui::Event& k) { steps.push_back("key " + k.text); };
     window.show();
     push_click(5, 5);
-    app.processmessages();
-    app.processmessages();  // nothing pending: returns at once
-    EXPECT_EQ(steps, (std::vector<std::string>{"reveal starts", "key 5", "reveal ends"}));
+    push_key("5");
+    app.settle();
+    app.settle();  // nothing pending: returns at once
+    EXPECT_EQ(steps, (std::vector<std::string>{"click", "key 5", "tick x", "tick xx"}));
     EXPECT_EQ(slept, (std::vector<int>{6, 6}));
+    EXPECT_FALSE(app.timer_set());
     EXPECT_FALSE(window.dirty());
+
+    // Without the sleeper the loop waits the timer's time on the clock, and no longer.
+    app.sleeper = nullptr;
+    steps.clear();
+    area.set_caption("");
+    const auto start = std::chrono::steady_clock::now();
+    app.set_timer(30, tick);
+    app.settle();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(steps, (std::vector<std::string>{"tick ", "tick x", "tick xx"}));
+    EXPECT_GE(waited, std::chrono::milliseconds(30 + 6 + 6));
+
+    // A timer cancelled does not run.
+    app.set_timer(1, [&] { steps.push_back("cancelled"); });
+    app.cancel_timer();
+    app.settle();
+    EXPECT_EQ(steps.back(), "tick xx");
 }
 
 TEST_F(GuiApplication, DrawnBoxGivesWayToAQuitRequest) {

@@ -204,7 +204,9 @@ TEST_F(ScaledWindow, FullscreenCentresTheLargestScaleOnBlackAndComesBack) {
     ground.set_color({0, 200, 0});
     big.add(ground);
     std::vector<int> keys;
-    big.on_key_press = [&](char& k) { keys.push_back(k); };
+    big.on_key = [&](const gui::Event& k) {
+        if (!k.text.empty()) keys.push_back(k.text[0]);
+    };
     watch(ground);
     big.show();
     big.repaint();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/text.h"
 #include "gui/application.h"
 #include "gui/error.h"
 #include "gui/resources.h"
@@ -72,9 +73,9 @@ TEST(GuiText, ConvertsUtf8LiteralsToCodePage932) {
 }
 
 TEST(GuiText, FormatMessageReplacesTheFirstPlaceholderOnly) {
-    EXPECT_EQ(gui::format_message("'%s' is %s", "x"), "'x' is %s");
-    EXPECT_EQ(gui::format_message("none", "x"), "none");
-    EXPECT_EQ(gui::format_message(gui::sjis("%s リソースが見つかりません"), "TALK1"),
+    EXPECT_EQ(base::format("'%s' is %s", "x"), "'x' is %s");
+    EXPECT_EQ(base::format("none", "x"), "none");
+    EXPECT_EQ(base::format(gui::sjis("%s リソースが見つかりません"), "TALK1"),
               "TALK1 " + gui::sjis("リソースが見つかりません"));
 }
 

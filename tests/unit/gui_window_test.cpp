@@ -205,14 +205,13 @@ TEST_F(GuiWindow, PointerLeaveReachesTheLastControlEvenWhenHidden) {
     EXPECT_EQ(log, std::vector<std::string>{"leave other"});
 }
 
-// Entering a control is told once, before its first move, and after the leave of the one before.
-TEST_F(GuiWindow, PointerEnterPrecedesTheFirstMove) {
+// A control is told of each move over it, and once of the pointer leaving it.
+TEST_F(GuiWindow, PointerMovesThenLeaves) {
     gui::Label slot("slot", {10, 10, 20, 10});
     gui::Label other("other", {50, 10, 20, 10});
     for (gui::Label* l : {&slot, &other}) {
         window.add(*l);
         watch(*l);
-        l->on_mouse_enter = [this](gui::Control& s) { log.push_back("enter " + s.name()); };
     }
     show();
     move(12, 15);
@@ -222,25 +221,28 @@ TEST_F(GuiWindow, PointerEnterPrecedesTheFirstMove) {
     window_event(SDL_WINDOWEVENT_LEAVE);
     move(56, 12);
     process();
-    EXPECT_EQ(log,
-              (std::vector<std::string>{"enter slot", "move slot 2,5", "move slot 3,6", "leave slot", "enter other",
-                                        "move other 5,2", "leave other", "enter other", "move other 6,2"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"move slot 2,5", "move slot 3,6", "leave slot", "move other 5,2",
+                                             "leave other", "move other 6,2"}));
 }
 
+// Every key reaches the key handler as the toolkit's event: the character it types (one at a time,
+// Enter as CR) and its name. A key-down and the text that follows it are one event.
 TEST_F(GuiWindow, TypedCharactersAndEnterReachTheKeyHandler) {
-    std::string keys;
-    window.on_key_press = [&](char& k) { keys += k; };
+    std::vector<std::string> keys;
+    window.on_key = [&](const gui::Event& k) { keys.push_back(k.text + "|" + k.key); };
     show();
     text("1");
     text(" ");
     text("a\xE3\x81\x82"
-         "4");  // the bytes of a Japanese character are not ASCII: dropped
+         "4");
     key(SDLK_RETURN);
     key(SDLK_KP_ENTER);
     key(SDLK_ESCAPE);
-    key(SDLK_a);
+    key(SDLK_2);
+    text("2");
     process();
-    EXPECT_EQ(keys, std::string("1 a4\r\r"));
+    EXPECT_EQ(keys, (std::vector<std::string>{"1|1", " | ", "a|a", "\xE3\x81\x82|\xE3\x81\x82", "4|4", "\r|Return",
+                                              "\r|Keypad Enter", "|Escape", "2|2"}));
 }
 
 TEST_F(GuiWindow, ClosingHidesTheWindowAndEndsTheLoop) {

@@ -1,7 +1,7 @@
-// The script language's messages.
-#include "script/error.h"
+// Shift-JIS byte text as every layer of the game reads it.
+#include "base/text.h"
 
-namespace script {
+namespace base {
 
 std::string format(std::string_view sjis_template, std::string_view arg) {
     // "%" is below every trail byte, so a byte search cannot match inside a double-byte character.
@@ -11,4 +11,4 @@ std::string format(std::string_view sjis_template, std::string_view arg) {
     return out;
 }
 
-}  // namespace script
+}  // namespace base

@@ -1,10 +1,10 @@
-// The game's random generator, and the seam its seed comes through.
+// The game's random generator, and the source its seed comes from.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 
-#include "app/random.h"
+#include "game/random.h"
 
 namespace {
 
@@ -29,28 +29,29 @@ TEST(Random, FollowsTheLinearCongruentialSequence) {
         // 1467157059 * (2^31 - 1) >> 32 = 733578529 (just under seed / 2)
         {0x7fffffff, 1467157059u, 733578529},
     }};
-    game::set_random_seed(12345);
+    game::Random random;
+    random.set_seed(12345);
     for (const Step& step : steps) {
-        EXPECT_EQ(game::random(step.n), step.draw) << "n = " << step.n;
-        EXPECT_EQ(game::random_seed(), step.seed);
+        EXPECT_EQ(random.random(step.n), step.draw) << "n = " << step.n;
+        EXPECT_EQ(random.seed(), step.seed);
     }
 }
 
 TEST(Random, NonPositiveRangeGivesZeroAndStillSteps) {
-    game::set_random_seed(0);
-    EXPECT_EQ(game::random(0), 0);
-    EXPECT_EQ(game::random_seed(), 1u);  // 0 * 134775813 + 1
-    EXPECT_EQ(game::random(-5), 0);
-    EXPECT_EQ(game::random_seed(), 134775814u);  // 1 * 134775813 + 1
+    game::Random random;
+    random.set_seed(0);
+    EXPECT_EQ(random.random(0), 0);
+    EXPECT_EQ(random.seed(), 1u);  // 0 * 134775813 + 1
+    EXPECT_EQ(random.random(-5), 0);
+    EXPECT_EQ(random.seed(), 134775814u);  // 1 * 134775813 + 1
 }
 
-TEST(Random, RandomizeTakesTheSeedFromTheSeam) {
-    game::seeder = [] { return 12345u; };
-    game::set_random_seed(1);
-    game::randomize();
-    EXPECT_EQ(game::random_seed(), 12345u);
-    EXPECT_EQ(game::random(100), 38);
-    game::seeder = nullptr;
+TEST(Random, RandomizeTakesTheSeedFromItsSource) {
+    game::Random random([] { return 12345u; });
+    random.set_seed(1);
+    random.randomize();
+    EXPECT_EQ(random.seed(), 12345u);
+    EXPECT_EQ(random.random(100), 38);
 }
 
 }  // namespace

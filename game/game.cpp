@@ -1,0 +1,375 @@
+// The game's rules: the mode machine, the command menu and its draws, and the playing of scripts.
+#include "game/game.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string_view>
+
+#include "script/entry.h"
+#include "script/error.h"
+
+namespace game {
+
+namespace {
+
+// The game's words, as Shift-JIS bytes; the UTF-8 text beside each.
+constexpr std::string_view yobu = "\x82\xe6\x82\xd4";                      // よぶ
+constexpr std::string_view hanasu = "\x82\xcd\x82\xc8\x82\xb7";            // はなす
+constexpr std::string_view sawaru = "\x82\xb3\x82\xed\x82\xe9";            // さわる
+constexpr std::string_view sayonara = "\x82\xb3\x82\xe6\x82\xc8\x82\xe7";  // さよなら
+constexpr std::string_view ideographic_space = "\x81\x40";                 // 　
+// また遊びに来てくださいね
+constexpr std::string_view farewell =
+    "\x82\xdc\x82\xbd\x97V\x82\xd1\x82\xc9\x97\x88\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x82\xcb";
+
+struct MenuEntry {
+    std::string_view word;
+    std::int32_t action;
+};
+
+// The menu of story stage 1; stage 0 offers only the call.
+constexpr std::array<MenuEntry, 4> stage1_menu = {{{hanasu, 2}, {yobu, 3}, {sawaru, 4}, {sayonara, 9}}};
+
+// An ideographic space, the slot's digit, a colon and a space: five bytes before the words.
+std::string slot_prefix(std::int32_t slot) {
+    return std::string(ideographic_space) + static_cast<char>('0' + slot) + ": ";
+}
+
+std::string numbered(std::string_view stem, std::int32_t number) { return std::string(stem) + std::to_string(number); }
+
+// The base points of the four spots of the message text.
+struct Spot {
+    int left, top;
+};
+constexpr std::array<Spot, 4> message_spots = {{{12, 293}, {20, 160}, {17, 59}, {351, 136}}};
+
+// Whether a failure is the one of tests that jump in a circle: "N 行目から先の条件ジャンプが終わりません".
+bool endless(std::string_view message) {
+    const std::string_view tail = script::message::endless_tests.substr(script::message::endless_tests.find("%s") + 2);
+    return message.size() >= tail.size() && message.substr(message.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
+const char* mode_name(Gamemode mode) {
+    switch (mode) {
+    case Gamemode::title: return "title";
+    case Gamemode::main: return "main";
+    case Gamemode::mes: return "mes";
+    case Gamemode::end: return "end";
+    }
+    return "?";
+}
+
+const char* mode_name(Selectmode mode) { return mode == Selectmode::sentaku ? "sentaku" : ""; }
+
+std::string idle_fault(const State& s) {
+    const std::string state = std::string(mode_name(s.gamemode)) + "/" + mode_name(s.selectmode);
+    if (s.mesbusy) return "busy mark left set in " + state;
+    if (s.selectmode == Selectmode::sentaku && s.gamemode != Gamemode::mes) return "choices on offer in " + state;
+    for (std::size_t k = 1; k <= 4; ++k) {
+        if (!s.offered[k]) continue;
+        const std::string which = "slot " + std::to_string(k);
+        if (s.comtext[k].empty()) return which + " enabled with text '' in " + state;
+        // Commands are live only on the main screen and while choices are on offer.
+        if (s.gamemode != Gamemode::main && s.selectmode != Selectmode::sentaku) return which + " enabled in " + state;
+    }
+    if (s.selectmode == Selectmode::sentaku && !s.offered[1]) return "choices without slot 1";
+    return {};
+}
+
+Game::Game(Library& library, Random random) : m_library(library), m_random(std::move(random)) {}
+
+Effects Game::FormCreate() {
+    m_out.clear();
+    emit({Effect::Kind::background, 0, 0, "title"});
+    m_state.mesbusy = false;
+    m_state.gamemode = Gamemode::title;
+    clearcommand();
+    check_rest();
+    return std::move(m_out);
+}
+
+Effects Game::handle(const Input& input) {
+    m_out.clear();
+    // Whatever fails ends the input where it stands, in the error box; the advance lets go of
+    // its busy mark, so a failed one never leaves the game deaf to clicks.
+    try {
+        switch (input.kind) {
+        case Input::Kind::advance: advance(); break;
+        case Input::Kind::choose:
+            if (input.slot >= 1 && input.slot <= 4 && m_state.offered[static_cast<std::size_t>(input.slot)])
+                commanddecide(input.slot);
+            break;
+        case Input::Kind::close:
+            // The game is over: a reveal stops where it is.
+            m_revealing = false;
+            m_state.mesbusy = false;
+            emit({Effect::Kind::close});
+            break;
+        case Input::Kind::revealed:
+            if (m_revealing) {
+                m_revealing = false;
+                end_advance();
+            }
+            break;
+        case Input::Kind::trying:
+            gamestart();
+            m_state.story = input.stage;
+            for (const auto& [number, value] : input.flags)
+                if (number >= 1 && number <= 50) m_state.flag[static_cast<std::size_t>(number)] = value;
+            m_state.storyname = input.name;
+            messagestart();
+            break;
+        }
+    } catch (const std::exception& e) {
+        m_revealing = false;
+        m_state.mesbusy = false;
+        emit({Effect::Kind::error_box, 0, 0, e.what()});
+    }
+    check_rest();
+    return std::move(m_out);
+}
+
+void Game::check_rest() const {
+    if (m_revealing) return;
+    if (const std::string fault = idle_fault(m_state); !fault.empty()) {
+        std::fprintf(stderr, "the game is in no state to wait for input: %s\n", fault.c_str());
+        std::abort();
+    }
+}
+
+// A click on the window, Enter or Space: the one routing of both.
+void Game::advance() {
+    if (m_state.gamemode == Gamemode::title) {
+        gamestart();
+    } else if (m_state.gamemode == Gamemode::end) {
+        gameclose();
+    } else if (m_state.selectmode != Selectmode::sentaku) {
+        clickmes();
+    }
+}
+
+void Game::gamestart() {
+    emit({Effect::Kind::background, 0, 0, "back"});
+    m_state.gamemode = Gamemode::main;
+    m_state.story = 0;
+    koudouon();
+}
+
+void Game::koudouon() {
+    m_state.gamemode = Gamemode::main;
+    maincommand();
+    showcommand();
+    m_state.selectmode = Selectmode::none;
+}
+
+void Game::mesmodeon() {
+    emit({Effect::Kind::clicks_to_window});
+    setmeswin();
+    m_state.mesline = 0;
+    emit({Effect::Kind::message_show});
+    m_state.gamemode = Gamemode::mes;
+}
+
+void Game::mesmodeoff() {
+    m_state.mesline = 0;
+    emit({Effect::Kind::page_cursor_hide});
+    if (m_state.story == 99) {
+        emit({Effect::Kind::background, 0, 0, "nuga"});
+        emit({Effect::Kind::ending});
+        emit({Effect::Kind::clicks_to_window});
+        m_state.gamemode = Gamemode::end;
+    } else {
+        koudouon();
+    }
+}
+
+void Game::gameclose() {
+    emit({Effect::Kind::message_box, 0, 0, std::string(farewell)});
+    emit({Effect::Kind::close});
+}
+
+void Game::maincommand() {
+    if (m_state.story == 0) {
+        m_state.comtext[1] = yobu;
+        m_state.comid[1] = 1;
+    } else if (m_state.story == 1) {
+        for (std::size_t k = 0; k < stage1_menu.size(); ++k) {
+            m_state.comtext[k + 1] = stage1_menu[k].word;
+            m_state.comid[k + 1] = stage1_menu[k].action;
+        }
+    }
+}
+
+void Game::showcommand() {
+    Effect slots{Effect::Kind::commands};
+    for (std::size_t k = 1; k <= 4; ++k) {
+        if (!m_state.comtext[k].empty()) m_state.offered[k] = true;
+        slots.rows.push_back(m_state.offered[k] ? slot_prefix(static_cast<std::int32_t>(k)) + m_state.comtext[k] : "");
+    }
+    emit(std::move(slots));
+    emit({Effect::Kind::clicks_to_commands});
+}
+
+void Game::clearcommand() {
+    for (std::size_t k = 1; k <= 4; ++k) {
+        m_state.comtext[k].clear();
+        m_state.comid[k] = 0;
+        m_state.offered[k] = false;
+    }
+    emit({Effect::Kind::commands, 0, 0, {}, {"", "", "", ""}});
+    emit({Effect::Kind::clicks_to_window});
+}
+
+void Game::commanddecide(std::int32_t slot) {
+    // Advances never overlap: a command taken while a line is still being revealed (the menu is
+    // live during the reveal of text standing after an end marker) would start the next script
+    // inside the running advance, so it is dropped like a click on the window.
+    if (m_state.mesbusy || slot < 1 || slot > 4) return;
+    const auto k = static_cast<std::size_t>(slot);
+    if (m_state.gamemode == Gamemode::main) {
+        maincommandclick(m_state.comid[k]);
+    } else if (m_state.selectmode == Selectmode::sentaku) {
+        m_state.mesline = script::wrap_add(m_state.comid[k], -1);
+        clearcommand();
+        clickmes();
+    }
+}
+
+void Game::maincommandclick(std::int32_t action) {
+    m_random.randomize();
+    auto& flag = m_state.flag;
+    switch (action) {
+    case 1: m_state.storyname = numbered("call", m_random.random(3) + 1); break;
+    case 2:
+        flag[1] = 1;
+        m_state.storyname = numbered("talk", m_random.random(10) + 1);
+        break;
+    case 3:
+        flag[1] = 1;
+        m_state.storyname = numbered("name", m_random.random(5) + 1);
+        break;
+    case 4:
+        flag[1] = 1;
+        flag[3] = script::wrap_add(flag[3], 1);
+        m_state.storyname = numbered("touch", m_random.random(flag[3] > 10 ? 5 : 4) + 1);
+        break;
+    case 9: m_state.storyname = flag[1] == 0 ? "sugusayonara" : numbered("sayonara", m_random.random(3) + 1); break;
+    default: break;
+    }
+    messagestart();
+}
+
+void Game::setmeswin() {
+    m_random.randomize();
+    const Spot spot = message_spots[static_cast<std::size_t>(m_random.random(4))];
+    const int dx = m_random.random(20);
+    const int dy = m_random.random(20);
+    emit({Effect::Kind::message_place, spot.left + dx, spot.top + dy});
+}
+
+void Game::messagestart() {
+    clearcommand();
+    mesmodeon();
+    load_script();
+    const script::Entry entry = script::entry_line(m_state.Memo1, m_state.story, m_state.flag);
+    if (entry.line != 0) m_state.mesline = entry.line;
+    if (!entry.error.empty()) throw script::Error(entry.error);
+    clickmes();
+}
+
+// The script's source: the library's override file, else the built-in one.
+void Game::load_script() {
+    if (std::string error = m_library.load_script(m_state.storyname, m_state.Memo1); !error.empty())
+        throw script::Error(error);
+    m_state.storyloaded = true;
+}
+
+void Game::clickmes() {
+    if (m_state.gamemode != Gamemode::mes || m_state.mesbusy) return;
+
+    m_state.selectmode = Selectmode::none;
+    m_state.mesbusy = true;
+    emit({Effect::Kind::page_cursor_hide});
+
+    const script::Advance advance =
+        script::read_advance(m_state.Memo1, {m_state.storyloaded, m_state.mesline, m_state.story, m_state.flag});
+    m_ended = apply(advance.actions);
+    // A text with nothing in it leaves the message as it stands.
+    bool text = false;
+    for (const std::string& row : advance.text) text = text || !row.empty();
+    if (!text) {
+        end_advance();
+        return;
+    }
+    emit({Effect::Kind::reveal, 0, 0, {}, {advance.text.begin(), advance.text.end()}});
+    m_revealing = true;
+}
+
+// After the reveal: the busy mark released, and the page cursor unless the script ended or
+// offers choices.
+void Game::end_advance() {
+    m_state.mesbusy = false;
+    if (!m_ended && m_state.selectmode != Selectmode::sentaku) emit({Effect::Kind::page_cursor_show});
+    if (m_ended) m_state.mesline = 0;
+}
+
+// Does what the reader decided, in its order, up to an error; whether the script ended.
+bool Game::apply(const std::vector<script::Action>& actions) {
+    using Kind = script::Action::Kind;
+    bool ended = false;
+    for (const script::Action& a : actions) {
+        switch (a.kind) {
+        case Kind::read:
+            m_state.mesline = a.number;
+            m_library.new_line();
+            break;
+        case Kind::jump: m_state.mesline = a.number; break;
+        case Kind::picture: show_picture(a.text); break;
+        case Kind::hide: emit({Effect::Kind::chara_hide}); break;
+        case Kind::place: m_state.place = a.number; break;
+        case Kind::story: m_state.story = a.number; break;
+        case Kind::flag: m_state.flag[static_cast<std::size_t>(a.number)] = a.value; break;
+        case Kind::choice:
+            m_state.comtext[static_cast<std::size_t>(a.number)] = a.text;
+            m_state.comid[static_cast<std::size_t>(a.number)] = a.value;
+            break;
+        case Kind::offer:
+            m_state.selectmode = Selectmode::sentaku;
+            showcommand();
+            break;
+        case Kind::demo:
+            m_state.storyname = a.text;
+            emit({Effect::Kind::message_clear});
+            m_state.mesline = 0;
+            break;
+        case Kind::endcl: emit({Effect::Kind::message_clear}); [[fallthrough]];
+        case Kind::end:
+            ended = true;
+            mesmodeoff();
+            break;
+        case Kind::fail:
+            // Tests that jump in a circle would meet the same circle at every later click: after
+            // the box the script ends, as at an end marker.
+            if (!endless(a.text)) throw script::Error(a.text);
+            emit({Effect::Kind::error_box, 0, 0, a.text});
+            ended = true;
+            mesmodeoff();
+            break;
+        }
+    }
+    return ended;
+}
+
+// She is made visible first, then her picture is read: a picture that cannot be read leaves her
+// shown with the one she had.
+void Game::show_picture(const std::string& name) {
+    emit({Effect::Kind::chara_show});
+    if (std::string error = m_library.load_picture(name); !error.empty()) throw script::Error(error);
+    emit({Effect::Kind::chara_picture, 0, 0, name});
+}
+
+}  // namespace game

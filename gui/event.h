@@ -1,0 +1,52 @@
+// The toolkit's own events: the one door through which the system's events come in. Past it
+// nothing sees an SDL_Event: a key comes with the character it types and its name, the pointer
+// with its place and button, a window with its close request.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace gui {
+
+struct Event {
+    enum class Type {
+        none,               // nothing the toolkit handles
+        key,                // a key pressed (or repeated while held), or text typed
+        pointer_move,       // the pointer moved over a window, to x, y
+        pointer_down,       // `button` pressed at x, y
+        pointer_up,         // `button` released at x, y
+        pointer_leave,      // the pointer left the window
+        close,              // the window's close button: a request to close it
+        exposed,            // the window's contents were lost (shown, uncovered, resized): paint it all
+        quit,               // the program is asked to end (the session ends, a signal)
+        controller_button,  // a game controller's `button_name` pressed
+    };
+    Type type = Type::none;
+    std::uint32_t window = 0;  // the system window it is for; 0 for the whole program
+
+    // A key: the character it types in UTF-8 ("\r" for Enter; empty for a key that types
+    // nothing), its name ("Return", "F11", "1", "Keypad 1"), and the modifiers held with it.
+    std::string text;
+    std::string key;
+    bool ctrl = false, alt = false;
+    bool repeat = false;  // held down: the system repeats it
+
+    // The pointer, in the pixels of the system window; button 1 is the left one.
+    int x = 0, y = 0;
+    int button = 0;
+
+    // A game controller's button, by SDL's name for it ("a", "start", "dpup").
+    std::string button_name;
+};
+
+// Waits for the next event, at most `timeout_ms` milliseconds (below 0: until one comes); whether
+// one came. The system's events that the toolkit does not handle come as Type::none.
+bool wait_event(Event& event, int timeout_ms = -1);
+// The next pending event without waiting; whether there was one.
+bool poll_event(Event& event);
+// The next event already queued, without asking the system for more (see pump_events).
+bool take_event(Event& event);
+// Reads the system's queue once, for take_event.
+void pump_events();
+
+}  // namespace gui
