@@ -43,11 +43,14 @@ void TForm1::apply(const game::Effect& e) {
     auto& app = gui::Application::instance();
     switch (e.kind) {
     case Kind::background:
+        // The picture shown already is not decoded again.
+        if (e.text == m_background) break;
         // The main screen's picture is a JPEG, decoded as the title gives way to it.
         if (e.text == "back")
             Backimg.set_picture(gui::Bitmap::from_jpeg(gui::find_resource("JPEG", e.text)));
         else
             Backimg.load_dib(gui::find_resource("BITMAP", e.text));
+        m_background = e.text;
         break;
     case Kind::ending: form.bring_to_front(Backimg); break;
     case Kind::clicks_to_window: form.bring_to_front(Clicklabel); break;

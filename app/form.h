@@ -79,6 +79,8 @@ private:
     gui::Picture m_reader{"reader", {}};  // reads her pictures; never shown
     gui::Bitmap m_picture;                // the picture read last, to be shown
 
+    std::string m_background;  // the name of the scene's picture
+
     struct Reveal {
         std::vector<std::string> text;  // the rows to reveal
         std::vector<std::string> shown;

@@ -33,25 +33,28 @@ std::string peak_resident() {
 // Every built-in script, at the stage it is played at, answering its choices in turn.
 int play_all(TForm1& form) {
     auto& app = gui::Application::instance();
+    auto send = [&](const game::Input& input) {
+        app.guard([&] { form.send(input); });
+        app.settle();
+    };
+    const game::State& state = form.core.state();
     int played = 0;
-    form.gamestart();
-    app.processmessages();
+    send({game::Input::Kind::advance});
     for (const gui::Resource& r : content::builtin_resources()) {
         if (std::string_view(r.type) != "TEXT") continue;
         std::string name = r.name;
         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         for (std::int32_t flag2 : {-1, 0, 1, 3}) {
-            form.story = name.rfind("call", 0) == 0 ? 0 : 1;
-            form.flag[1] = name == "sugusayonara" ? 0 : 1;
-            form.flag[2] = flag2;
-            form.storyname = name;
-            app.guard([&] { form.messagestart(); });
-            for (int step = 0; step < 100 && form.gamemode == Gamemode::mes; ++step) {
-                if (form.selectmode == Selectmode::sentaku)
-                    app.guard([&] { form.commanddecide(1 + (step + flag2 + 1) % 2); });
+            send({game::Input::Kind::trying,
+                  0,
+                  name,
+                  name.rfind("call", 0) == 0 ? 0 : 1,
+                  {{1, name == "sugusayonara" ? 0 : 1}, {2, flag2}}});
+            for (int step = 0; step < 100 && state.gamemode == game::Gamemode::mes; ++step) {
+                if (state.selectmode == game::Selectmode::sentaku)
+                    send({game::Input::Kind::choose, 1 + (step + flag2 + 1) % 2});
                 else
-                    app.guard([&] { form.clickmes(); });
-                app.processmessages();
+                    send({game::Input::Kind::advance});
             }
             ++played;
         }
@@ -69,7 +72,7 @@ int main(int argc, char** argv) {
     }
     // What app/main.cpp does, up to the loop.
     auto& app = gui::Application::instance();
-    const auto started = game::start_up();
+    const auto started = app::start_up();
     TForm1& form = *started;
     if (mode == "frame") {
         if (argc > 2) form.form.set_scale(std::atoi(argv[2]));

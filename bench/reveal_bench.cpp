@@ -1,6 +1,9 @@
-// The reveal and the script start, timed on the real form under SDL's dummy video driver.
+// The reveal and the script start, timed on the real game under SDL's dummy video driver, driven
+// through the game's inputs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +31,15 @@ std::string three_row_line() {
     return gui::sjis("ch001「わあっ、ほんとに？kg0ヌガロールはね、kg0いちばん好きなの！」");
 }
 
+// A line of 400 steps: eight rows of fifty double-byte characters.
+std::string long_line() {
+    std::string row;
+    for (int i = 0; i < 50; ++i) row += gui::sjis("あ");
+    std::string line = row;
+    for (int r = 1; r < 8; ++r) line += "kg0" + row;
+    return line;
+}
+
 // The game in a working directory of its own: the shipped character pictures in files/, scripts
 // dropped into text/.
 class Stage {
@@ -45,15 +57,14 @@ public:
 
         auto& app = gui::Application::instance();
         app.box_presenter = [this](gui::BoxKind, const std::string&, const std::string& text) { m_error = text; };
-        form = game::start_up();
+        app.sleeper = [](int) {};
+        form = app::start_up();
         form->form.show();
-        app.processmessages();
+        app.settle();
         // The main screen, then the message state with the character shown.
-        form->gamestart();
-        form->Chara.show();
-        form->Chara.set_picture(gui::Bitmap::load_file("files/ch001.bmp"));
-        form->mesmodeon();
-        app.processmessages();
+        send({game::Input::Kind::advance});
+        write_script("lines", gui::sjis("ch001「はじめまして」"));
+        send({game::Input::Kind::trying, 0, "lines", 1});
     }
     ~Stage() {
         gui::Application::instance().set_main_window(nullptr);
@@ -61,18 +72,31 @@ public:
         std::filesystem::remove_all(m_dir);
     }
 
-    // Puts one line into the line buffer and plays it from the start.
+    void send(const game::Input& input) {
+        auto& app = gui::Application::instance();
+        app.guard([&] { form->send(input); });
+        app.settle();
+    }
+
+    // Plays `line` as an advance: a script of the line many times over is started when the line
+    // changes or its lines run out, and each play is one click, its reveal run by the main loop.
     void play_line(const std::string& line) {
-        form->Memo1.load(line);
-        form->storyloaded = true;
-        form->mesline = 0;
-        form->gamemode = Gamemode::mes;
-        form->selectmode = Selectmode::none;
-        form->clickmes();
+        if (line != m_line || form->core.state().mesline >= lines_per_script) {
+            std::string text;
+            for (int i = 0; i < lines_per_script; ++i) text += line + "\r\n";
+            write_script("lines", text + "end");
+            m_line = line;
+            auto& app = gui::Application::instance();
+            const auto sleeper = app.sleeper;
+            app.sleeper = [](int) {};
+            send({game::Input::Kind::trying, 0, "lines", 1});
+            app.sleeper = sleeper;
+        }
+        send({game::Input::Kind::advance});
     }
 
     void write_script(const std::string& name, const std::string& text) {
-        std::ofstream(m_dir / "text" / (name + ".txt"), std::ios::binary) << text;
+        std::ofstream(m_dir / "text" / (name + ".txt"), std::ios::binary | std::ios::trunc) << text;
     }
 
     const std::string& error() const { return m_error; }
@@ -80,8 +104,10 @@ public:
     std::unique_ptr<TForm1> form;
 
 private:
+    static constexpr int lines_per_script = 1000;
     std::filesystem::path m_dir;
     std::string m_error;
+    std::string m_line;
 };
 
 Stage& stage() {
@@ -94,6 +120,7 @@ void no_sleep(int) {}
 // The texts the reveal of a line sets on Meswin, one per step.
 std::vector<std::string> step_texts(const std::string& line) {
     auto& app = gui::Application::instance();
+    stage().play_line(line);  // the script of the line started
     std::vector<std::string> texts;
     app.sleeper = [&](int) { texts.push_back(stage().form->Meswin.caption()); };
     stage().play_line(line);
@@ -136,8 +163,8 @@ void BM_RevealStepAtScale2(benchmark::State& state) {
 }
 BENCHMARK(BM_RevealStepAtScale2);
 
-// A whole advance of the three-row line through clickmes with the pause taken out: its time
-// divided by its steps is a step as the interpreter makes it, the line's own work included.
+// A whole advance of the three-row line, a click through the game with the pause taken out: its
+// time divided by its steps is a step as the interpreter makes it, the line's own work included.
 void BM_ClickmesLineNoSleep(benchmark::State& state) {
     auto& app = gui::Application::instance();
     const std::string line = three_row_line();
@@ -162,20 +189,37 @@ void BM_RevealLine(benchmark::State& state) {
 }
 BENCHMARK(BM_RevealLine)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The pace of a line of 400 steps with the game's own pauses: each step is put on the screen, then
+// the full pause follows. Beside it, a step's own work (the same line played with the pauses taken
+// out, the fastest of five), so that the floor is steps x (pause + step).
+void BM_RevealLongLine(benchmark::State& state) {
+    auto& app = gui::Application::instance();
+    const std::string line = long_line();
+    const double steps = static_cast<double>(step_texts(line).size());
+    app.sleeper = no_sleep;
+    double step_ms = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        stage().play_line(line);
+        step_ms = std::min(step_ms,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                               steps);
+    }
+    app.sleeper = nullptr;
+    for (auto _ : state) stage().play_line(line);
+    app.sleeper = no_sleep;
+    state.counters["steps"] = steps;
+    state.counters["step_ms"] = step_ms;
+    state.counters["floor_ms"] = steps * (reveal_pause_ms + step_ms);
+}
+BENCHMARK(BM_RevealLongLine)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // A script start: the slots emptied, the message window placed, the script loaded, its page
 // headers scanned, and the first line shown (its reveal without the pauses).
 void start_script(benchmark::State& state, const std::string& name, std::int32_t story, std::int32_t flag2) {
     auto& app = gui::Application::instance();
     app.sleeper = no_sleep;
-    TForm1& form = *stage().form;
-    for (auto _ : state) {
-        form.gamemode = Gamemode::main;
-        form.selectmode = Selectmode::none;
-        form.story = story;
-        form.flag[2] = flag2;
-        form.storyname = name;
-        form.messagestart();
-    }
+    for (auto _ : state) stage().send({game::Input::Kind::trying, 0, name, story, {{2, flag2}}});
     if (!stage().error().empty()) state.SkipWithError(gui::to_utf8(stage().error()).c_str());
 }
 

@@ -150,9 +150,10 @@ void Application::loop(bool until_idle) {
 bool Application::wait_for_event(Event& event) {
     if (!m_tick) return wait_event(event);
     using namespace std::chrono;
-    const auto left = duration_cast<milliseconds>(m_tick_due - steady_clock::now()).count();
+    // The system's wait counts whole milliseconds, and where it must poll it may run one over:
+    // it is given all but the last, which is slept on the clock.
+    const auto left = duration_cast<milliseconds>(m_tick_due - steady_clock::now()).count() - 1;
     if (left > 0 && wait_event(event, static_cast<int>(left))) return true;
-    // What is left is under a millisecond, too short for the system's wait.
     std::this_thread::sleep_until(m_tick_due);
     return false;
 }

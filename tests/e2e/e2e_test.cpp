@@ -164,6 +164,35 @@ INSTANTIATE_TEST_SUITE_P(ByEveryWay, CloseDuringAReveal, ::testing::Values("wind
                              return name;
                          });
 
+// The reveal runs on the main loop's timer: the window keeps drawing and taking input while a long
+// line comes out; a click, Space or Enter meanwhile is dropped, not kept for later, so the line
+// revealed stays until the next click after the reveal, which shows the next one.
+TEST_F(EndToEnd, InputDuringARevealIsDroppedAndTheLineStays) {
+    std::string long_line = "ch001「";
+    for (int k = 0; k < 300; ++k) long_line += std::array{"か", "き", "く", "け", "こ"}[k % 5];
+    scripts("call", 3, {long_line + "」", "ch002「にばんめのぎょうです」", "end"});
+    launch();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    click_slot(1);
+    ASSERT_TRUE(expect_screen("03-reveal-running", [](const Shot& s) {
+        const auto frame = find_frame(s);
+        return frame && message_text(s, *frame) > 0 && !page_cursor_shown(s, *frame);
+    }));
+    click(300, 30);
+    key("space");
+    key("Return");
+    // The reveal goes on to its end with her first picture, and the page cursor then shows.
+    ASSERT_TRUE(expect_screen("04-revealed", [](const Shot& s) {
+        const auto frame = find_frame(s);
+        return frame && page_cursor_shown(s, *frame) && s.at(chara_probe.x, chara_probe.y) == chara_colour(1);
+    }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(screen().at(chara_probe.x, chara_probe.y), chara_colour(1)) << "an input during the reveal was kept";
+    click(300, 30);
+    EXPECT_TRUE(expect_screen("05-next-line", line_shown(2)));
+}
+
 // Without a display the game says so on one line and ends at once with exit code 1; SDL's
 // offscreen driver, which would run it for ever with no window, is never chosen by itself.
 TEST_F(EndToEnd, NoDisplayEndsAtOnceWithOneLine) {

@@ -17,6 +17,7 @@
 
 #include "app/form.h"
 #include "app/startup.h"
+#include "game/game.h"
 #include "gui/application.h"
 #include "gui/boxes.h"
 #include "gui/text.h"
@@ -33,10 +34,19 @@ TForm1* form = nullptr;
 const bool trace = std::getenv("NUGAROLL_FUZZ_TRACE") != nullptr;
 int circles_shown = 0;  // errors of a script whose tests jump in a circle, in this input
 
+const game::State& state() { return form->core.state(); }
+
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "broken state after a step: %s (gamemode '%s', selectmode '%s', mesbusy %d)\n", what,
-                 mode_name(form->gamemode), mode_name(form->selectmode), form->mesbusy);
+                 game::mode_name(state().gamemode), game::mode_name(state().selectmode), state().mesbusy);
     std::abort();
+}
+
+// One input, as the window gives it, and the main loop until it has nothing left to do.
+void send(const game::Input& input) {
+    auto& app = gui::Application::instance();
+    app.guard([&] { form->send(input); });
+    app.settle();
 }
 
 // A small 24-bit bitmap file, so that the picture commands of the built-in scripts find files.
@@ -64,14 +74,16 @@ void draw_box(gui::BoxKind kind, const std::string& caption, const std::string& 
 }
 
 void check_idle() {
-    gui::Application::instance().processmessages();  // paints what the step changed
     if (trace) {
-        std::fprintf(stderr, "state %s/%s line %d slots %d%d%d%d\n", mode_name(form->gamemode),
-                     mode_name(form->selectmode), form->mesline, form->com(1).enabled(), form->com(2).enabled(),
-                     form->com(3).enabled(), form->com(4).enabled());
+        std::fprintf(stderr, "state %s/%s line %d slots %d%d%d%d\n", game::mode_name(state().gamemode),
+                     game::mode_name(state().selectmode), state().mesline, form->com(1).enabled(),
+                     form->com(2).enabled(), form->com(3).enabled(), form->com(4).enabled());
     }
-    const std::string fault = form->idle_fault();
+    const std::string fault = game::idle_fault(state());
     if (!fault.empty()) fail(fault.c_str());
+    // The window shows what the game holds.
+    for (std::int32_t k = 1; k <= 4; ++k)
+        if (form->com(k).enabled() != state().offered[static_cast<std::size_t>(k)]) fail("a slot unlike the game's");
 }
 
 }  // namespace
@@ -97,7 +109,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         draw_box(kind, caption, text);
     };
     // One form for the whole run, shown and painted as the game paints it.
-    static const auto the_form = game::start_up();
+    static const auto the_form = app::start_up();
     form = the_form.get();
     form->form.show();
     std::atexit([] {
@@ -115,47 +127,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(fs::path("text") / "fuzz.txt", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data + header_size), static_cast<std::streamsize>(size - header_size));
 
-    // Every input starts from the main screen, as a command there starts a script; nothing of
-    // the previous input's state may carry over.
-    app.guard([] { form->koudouon(); });
-
-    // The state a script meets: a story stage, flag 2 (the one the built-in scripts test) and
-    // one more flag chosen by the input.
-    form->story = static_cast<std::int8_t>(data[0]);
-    form->flag.fill(0);
-    form->flag[2] = static_cast<std::int8_t>(data[1]);
-    form->flag[1 + data[2] % 50] = static_cast<std::int8_t>(data[2] / 50 * 3 - 7);
+    // Every input starts a script as an author tries it, from the main screen; nothing of the
+    // previous input's state may carry over. The state a script meets: a story stage, flag 2 (the
+    // one the built-in scripts test) and one more flag chosen by the input, the others 0.
+    std::vector<std::pair<std::int32_t, std::int32_t>> flags;
+    for (std::int32_t n = 1; n <= 50; ++n) flags.emplace_back(n, 0);
+    flags.emplace_back(2, static_cast<std::int8_t>(data[1]));
+    flags.emplace_back(1 + data[2] % 50, static_cast<std::int8_t>(data[2] / 50 * 3 - 7));
+    const std::int32_t stage = static_cast<std::int8_t>(data[0]);
     std::uint32_t answers = data[3];
     auto next = [&answers] { return (answers = answers * 1103515245u + 12345u) >> 16; };
 
     circles_shown = 0;
-    auto start = [&] {
-        form->storyname = "fuzz";
-        app.guard([] { form->messagestart(); });
-    };
+    auto start = [&] { send({game::Input::Kind::trying, 0, "fuzz", stage, flags}); };
     start();
     check_idle();
     int starts = 1;
     for (int step = 0; step < max_steps; ++step) {
-        if (form->gamemode != Gamemode::mes) {
+        if (state().gamemode != game::Gamemode::mes) {
             if (starts++ == 3) break;
             start();
-        } else if (form->selectmode == Selectmode::sentaku) {
-            std::vector<char> offered;
+        } else if (state().selectmode == game::Selectmode::sentaku) {
+            std::vector<std::int32_t> offered;
             for (std::int32_t k = 1; k <= 4; ++k)
-                if (form->com(k).enabled()) offered.push_back(static_cast<char>('0' + k));
-            char key = offered[next() % offered.size()];
-            app.guard([&key] { form->FormKeyPress(key); });
+                if (form->com(k).enabled()) offered.push_back(k);
+            send({game::Input::Kind::choose, offered[next() % offered.size()]});
         } else {
-            char key = next() % 2 ? 13 : ' ';
-            if (next() % 2)
-                app.guard([] { form->ClicklabelClick(form->Clicklabel); });
-            else
-                app.guard([&key] { form->FormKeyPress(key); });
+            next();
+            next();
+            send({game::Input::Kind::advance});
         }
         check_idle();
-        // A script whose tests jump in a circle fails every click after a long read; twice tells
-        // all there is to tell, and keeps the run fast.
+        // A script whose tests jump in a circle ends after its box; twice tells all there is to tell.
         if (circles_shown >= 2) break;
     }
     return 0;

@@ -441,3 +441,22 @@ TEST_F(Scripts, LoadingErrors) {
     click();
     EXPECT_EQ(rows()[0], S("「いち」"));
 }
+
+// She is made visible before her picture is read: when the file cannot be read she shows again
+// with the picture she had, even one that ch000 had hidden.
+TEST_F(Scripts, AMissingPictureShowsHerAgainWithTheOneSheHad) {
+    write("x", {"ch002「見える」", "ch000「隠す」", "ch009「無い絵」", "「つぎ」", "end"});
+    begin("x");
+    EXPECT_TRUE(chara_shows(2));
+    click();
+    EXPECT_FALSE(form->Chara.visible());
+    click();
+    ASSERT_EQ(error_texts().size(), 1u);
+    EXPECT_EQ(error_texts()[0], S("ファイル \"" + std::filesystem::current_path().string() +
+                                  "/files/ch009.bmp\" は開けません。No such file or directory."));
+    EXPECT_TRUE(chara_shows(2));
+    EXPECT_EQ(rows()[0], S("「隠す」"));
+    click();
+    EXPECT_EQ(rows()[0], S("「つぎ」"));
+    EXPECT_TRUE(chara_shows(2));
+}

@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/application.h"
@@ -214,6 +215,19 @@ TEST_F(GuiApplication, TheTimerTicksFromTheLoopWithInputBetween) {
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(steps, (std::vector<std::string>{"tick ", "tick x", "tick xx"}));
     EXPECT_GE(waited, std::chrono::milliseconds(30 + 6 + 6));
+
+    // The time is counted from when the timer is set: work done before it is not taken off the wait,
+    // so each round of 5 ms of work and a timer of 6 ms takes 11 ms at least.
+    int rounds = 0;
+    std::function<void()> work = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (++rounds < 4) app.set_timer(6, work);
+    };
+    const auto paced = std::chrono::steady_clock::now();
+    app.set_timer(6, work);
+    app.settle();
+    EXPECT_EQ(rounds, 4);
+    EXPECT_GE(std::chrono::steady_clock::now() - paced, std::chrono::milliseconds(4 * 11));
 
     // A timer cancelled does not run.
     app.set_timer(1, [&] { steps.push_back("cancelled"); });
