@@ -45,15 +45,9 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    // No script reads this many lines in one advance without going round: 1 MiB holds fewer than
-    // 350,000 comments. Tests that count a flag round a circle change the state on every read, so
-    // the circle is never seen as one, and it could go on for 2^32 reads.
-    static constexpr std::uint64_t max_reads = 1'000'000;
-
     // Called before every read with the state it starts from.
     void before_read(const State& now) {
         const std::uint64_t index = m_reads + 1;
-        if (index > max_reads) throw Error(format(message::endless_tests, std::to_string(now.mesline)));
         if (m_circle_ends != 0) {
             // The position stays before the line, so every later click meets the same circle.
             if (index == m_circle_ends) throw Error(format(message::endless_tests, std::to_string(m_lowest)));
