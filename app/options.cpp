@@ -26,7 +26,7 @@ void print_usage(std::FILE* to, const std::string& player, const std::string& in
                  "  F11, Alt+Enter       fullscreen, and back to the window\n"
                  "To quit, say goodbye (the last command) and click the ending, or close the window.\n"
                  "\n"
-                 "Files (the game writes none):\n"
+                 "Files the game reads (playing writes none):\n"
                  "  files/ch001.bmp ... ch008.bmp  her pictures (Windows bitmaps)\n"
                  "  text/<script>.txt              scripts that replace built-in ones (Shift-JIS)\n"
                  "Each is looked for in the working folder first, then in\n"
