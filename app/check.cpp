@@ -113,12 +113,13 @@ CheckTotals check_scripts(const std::vector<std::string>& paths, std::string& ou
     note = measure.why();
     for (const std::string& file : script_files(paths)) {
         ++totals.scripts;
+        const std::string shown = gui::path_utf8(file);
         std::string text;
         try {
             const gui::FileBytes read = gui::read_file(file, LineBuffer::max_text + 1);
             text.assign(read.data.get(), read.size);
         } catch (const std::exception& e) {
-            out += file + ": error: " + gui::to_utf8(e.what()) + "\n";
+            out += shown + ": error: " + gui::to_utf8(e.what()) + "\n";
             ++totals.errors;
             continue;
         }
@@ -127,7 +128,7 @@ CheckTotals check_scripts(const std::vector<std::string>& paths, std::string& ou
         const fs::path name(file);
         if (name.extension() != ".txt" || !is_game_script(name.stem().string()))
             found.insert(found.begin(), {1, false,
-                                         "the game loads no script named \"" + name.stem().string() +
+                                         "the game loads no script named \"" + gui::path_text(name.stem().string()) +
                                              "\": it reads text/<name>.txt for " + game_script_list});
         for (const script::ShownLine& line : report.shown) {
             pictures.check(line, found);
@@ -135,7 +136,7 @@ CheckTotals check_scripts(const std::vector<std::string>& paths, std::string& ou
         }
         std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
         for (const script::Diagnostic& d : found) {
-            out += file + ":" + str(d.line) + (d.error ? ": error: " : ": warning: ") + gui::to_utf8(d.message) + "\n";
+            out += shown + ":" + str(d.line) + (d.error ? ": error: " : ": warning: ") + gui::to_utf8(d.message) + "\n";
             ++(d.error ? totals.errors : totals.warnings);
         }
     }
@@ -155,7 +156,7 @@ int check_command(const std::vector<std::string>& paths, const std::string& play
             if (!folder.empty() && fs::is_directory(folder, error)) checked.push_back(folder);
         if (checked.empty())
             std::fprintf(stderr, "nugaroll: no text folder to check, in the working folder or in %s\n",
-                         player_folder.empty() ? "(no data folder)" : player_folder.c_str());
+                         player_folder.empty() ? "(no data folder)" : gui::path_utf8(player_folder).c_str());
     }
     std::string report, note;
     const CheckTotals totals = check_scripts(checked, report, note);
