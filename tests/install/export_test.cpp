@@ -148,6 +148,7 @@ TEST_F(Export, LinksAndAFolderThatCannotBeLookedIntoAreRefused) {
         const fs::path folder = m_dir / "scripts";
         if (fs::exists(folder)) fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(folder);
+        fs::remove(m_dir / "victim.txt");
         fs::create_directories(folder);
         c.make(folder);
         // Root looks into any folder: the test's root goes without that power.
