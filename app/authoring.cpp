@@ -10,14 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "app/form.h"
 #include "gui/application.h"
-#include "gui/files.h"
 #include "gui/resources.h"
 #include "gui/text.h"
 
@@ -32,6 +30,10 @@ constexpr Group groups[] = {{"call", 3}, {"name", 5}, {"talk", 10}, {"touch", 5}
 
 std::string_view bytes_of(std::span<const std::uint8_t> data) {
     return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
+
+std::string script_path(const std::string& folder, const std::string& name) {
+    return (std::filesystem::path(folder) / (name + ".txt")).string();
 }
 
 // What stands at a script's name in the folder to export into; on an error, errno says why.
@@ -69,8 +71,8 @@ Found look_at(const std::string& path, std::string_view builtin) {
 // game would play it. The name is never followed, nor anything there replaced. 0, else the
 // system's error number.
 int write_new(const std::string& folder, const std::string& name, std::string_view data, mode_t mode) {
-    const std::string path = folder + "/" + name + ".txt";
-    std::string temporary = folder + "/." + name + ".txt.XXXXXX";
+    const std::string path = script_path(folder, name);
+    std::string temporary = (std::filesystem::path(folder) / ("." + name + ".txt.XXXXXX")).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return errno;
     int failed = 0;
@@ -125,7 +127,7 @@ int export_scripts(const std::string& folder) {
     std::vector<std::string> missing;
     int refused = 0;
     for (const std::string& name : game_script_names()) {
-        const std::string path = folder + "/" + name + ".txt";
+        const std::string path = script_path(folder, name);
         const std::string shown = gui::path_utf8(path);
         switch (const Found found = look_at(path, bytes_of(gui::find_resource("TEXT", name)))) {
         case Found::nothing: missing.push_back(name); break;
@@ -151,7 +153,7 @@ int export_scripts(const std::string& folder) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     for (const std::string& name : missing) {
-        const std::string path = folder + "/" + name + ".txt";
+        const std::string path = script_path(folder, name);
         if (const int failed = write_new(folder, name, bytes_of(gui::find_resource("TEXT", name)), 0666 & ~mask)) {
             std::fprintf(stderr, "nugaroll: cannot write %s: %s\n", gui::path_utf8(path).c_str(),
                          failed == EEXIST ? "something else was put there meanwhile" : std::strerror(failed));
@@ -159,8 +161,11 @@ int export_scripts(const std::string& folder) {
         }
     }
     const std::size_t there = game_script_names().size() - missing.size();
-    std::printf("%zu scripts written to %s", missing.size(), gui::path_utf8(folder).c_str());
-    std::printf(there > 0 ? " (%zu there already)\n" : "\n", there);
+    const std::string shown = gui::path_utf8(folder);
+    if (there == 0)
+        std::printf("%zu scripts written to %s\n", missing.size(), shown.c_str());
+    else
+        std::printf("%zu scripts written to %s (%zu there already)\n", missing.size(), shown.c_str(), there);
     return 0;
 }
 
