@@ -134,7 +134,7 @@ class Report : public script::CheckSink {
 public:
     Report(const std::string& file, const Writer& write, CheckTotals& totals, Pictures& pictures,
            const Measure& measure)
-        : m_file(file), m_write(write), m_totals(totals), m_pictures(pictures), m_measure(measure) {}
+        : m_file(gui::path_utf8(file)), m_write(write), m_totals(totals), m_pictures(pictures), m_measure(measure) {}
 
     void found(const script::Diagnostic& d) override {
         m_write(m_file + ":" + str(d.line) + (d.error ? ": error: " : ": warning: ") + gui::to_utf8(d.message) + "\n");
@@ -148,7 +148,7 @@ public:
     }
 
 private:
-    const std::string& m_file;
+    std::string m_file;
     const Writer& m_write;
     CheckTotals& m_totals;
     Pictures& m_pictures;
@@ -165,7 +165,7 @@ CheckTotals check_scripts(const std::vector<std::string>& paths, const Writer& w
     note = measure.why();
     for (const ScriptFile& file : script_files(paths)) {
         if (!file.unlisted.empty()) {
-            write(file.path + ": error: " + file.unlisted + "\n");
+            write(gui::path_utf8(file.path) + ": error: " + file.unlisted + "\n");
             ++totals.errors;
             continue;
         }
@@ -176,7 +176,7 @@ CheckTotals check_scripts(const std::vector<std::string>& paths, const Writer& w
             const gui::FileBytes read = gui::read_file(file.path, LineBuffer::max_text + 1, true);
             text.assign(read.data.get(), read.size);
         } catch (const std::exception& e) {
-            write(file.path + ": error: " + gui::to_utf8(e.what()) + "\n");
+            write(gui::path_utf8(file.path) + ": error: " + gui::to_utf8(e.what()) + "\n");
             ++totals.errors;
             continue;
         }
@@ -184,7 +184,7 @@ CheckTotals check_scripts(const std::vector<std::string>& paths, const Writer& w
         const fs::path name(file.path);
         if (name.extension() != ".txt" || !is_game_script(name.stem().string()))
             report.found({1, false,
-                          "the game loads no script named \"" + name.stem().string() +
+                          "the game loads no script named \"" + gui::path_text(name.stem().string()) +
                               "\": it reads text/<name>.txt for " + game_script_list});
         script::check_script(text, report);
     }
@@ -213,7 +213,7 @@ int check_command(const std::vector<std::string>& paths, const std::string& play
                 checked.push_back(folder);
         if (checked.empty())
             std::fprintf(stderr, "nugaroll: no text folder to check, in the working folder or in %s\n",
-                         player_folder.empty() ? "(no data folder)" : player_folder.c_str());
+                         player_folder.empty() ? "(no data folder)" : gui::path_utf8(player_folder).c_str());
     }
     std::string note;
     const CheckTotals totals = check_scripts(

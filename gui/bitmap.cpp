@@ -342,7 +342,7 @@ Bitmap Bitmap::load_file(const std::string& path) {
     const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
     const bool bmp = extension.size() == 3 && (extension[0] | 0x20) == 'b' && (extension[1] | 0x20) == 'm' &&
                      (extension[2] | 0x20) == 'p';
-    if (!bmp) throw Error(format_message(sjis("拡張子 .%s の画像形式は処理できません"), extension));
+    if (!bmp) throw Error(format_message(sjis("拡張子 .%s の画像形式は処理できません"), path_text(extension)));
     return from_bmp_file(path);
 }
 

@@ -56,9 +56,7 @@ std::string full_path(const std::string& path) {
 }  // namespace
 
 std::string file_open_message(const std::string& path, int error_number) {
-    const std::string shown = full_path(path);
-    std::string message = sjis("ファイル \"") + shown + sjis("\" は開けません。") + std::strerror(error_number);
-    return message;
+    return sjis("ファイル \"") + path_text(full_path(path)) + sjis("\" は開けません。") + std::strerror(error_number);
 }
 
 InputFile::InputFile(const std::string& path, bool wait) : m_path(path) {
