@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "gui/bitmap.h"
 #include "gui/error.h"
 #include "gui/signals.h"
 #include "gui/text.h"
@@ -80,7 +81,7 @@ void Application::initialize() {
     // Pictures (a megabyte for a full-window one) get memory of their own from the system and give
     // it back when freed. By default the C library would start keeping blocks that size in its
     // heap after the first was freed, where a freed picture still takes up memory beside the next.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_MMAP_THRESHOLD, own_memory_from);
     // Both hints must be set before the first window surface is taken: without the first, the
     // surface goes through a software OpenGL context (a slow start and a large footprint).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
