@@ -57,9 +57,8 @@ void TForm1::apply(const game::Effect& e) {
     case Kind::clicks_to_commands: form.send_to_back(Clicklabel); break;
     case Kind::chara_show: Chara.show(); break;
     case Kind::chara_picture:
-        Chara.show();
-        // The picture she shows already is not drawn again.
-        if (Chara.picture().surface() != m_picture.surface()) Chara.set_picture(m_picture);
+        // The picture she holds already is not drawn again.
+        if (Chara.picture().surface() != m_reader.picture().surface()) Chara.set_picture(m_reader.picture());
         break;
     case Kind::chara_hide: Chara.hide(); break;
     case Kind::message_place:

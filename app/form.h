@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,13 +71,14 @@ private:
 
     // Where the game reads its scripts and pictures (library.cpp).
     std::string load_script(const std::string& storyname, LineBuffer& into) override;
-    std::string load_picture(const std::string& name) override;
+    PicturesRead read_pictures(const std::vector<std::string>& names) override;
     void new_line() override;
 
-    // Pictures read for the line being read, by file: a line may name the same picture many times.
-    std::map<std::string, gui::Bitmap> m_decoded;
-    gui::Picture m_reader{"reader", {}};  // reads her pictures; never shown
-    gui::Bitmap m_picture;                // the picture read last, to be shown
+    // The picture files read for the line being read: a line may name the same picture many times,
+    // and reads its file once.
+    std::set<std::string> m_read;
+    // Reads her pictures and holds the one named last, which she takes; never shown itself.
+    gui::Picture m_reader{"reader", {}};
 
     std::string m_background;  // the name of the scene's picture
 

@@ -1,10 +1,12 @@
 // Where the game reads its scripts and her pictures: override files in the data folders, else the
 // built-in scripts.
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "app/form.h"
 #include "app/paths.h"
+#include "gui/bitmap.h"
 #include "gui/error.h"
 #include "gui/files.h"
 #include "gui/resources.h"
@@ -30,27 +32,51 @@ std::string TForm1::load_script(const std::string& storyname, LineBuffer& into) 
     return {};
 }
 
-std::string TForm1::load_picture(const std::string& name) {
+// Each picture named is read from its file where it stands, once a line. Only the last one named
+// stays shown, so only that one is kept beside the one she holds: a line naming 800 distinct
+// pictures of 640 × 480 would otherwise hold a gigabyte at once.
+game::Library::PicturesRead TForm1::read_pictures(const std::vector<std::string>& names) {
     // The name is five bytes of the script: "files/" + name + ".bmp" cannot leave files/, so a
     // code may name a folder, with "\\" read as "/" as the scripts were written to.
-    const std::string path = data_path("files/" + bytes::with_slashes(name) + ".bmp");
-    // The picture read already for this line is not read again.
-    if (auto found = m_decoded.find(path); found != m_decoded.end()) {
-        m_picture = found->second;
-        return {};
-    }
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back(data_path("files/" + bytes::with_slashes(name) + ".bmp"));
+    const std::string& last = paths.back();
+    std::optional<gui::DecodingRun> decoding;
+    if (paths.size() > 1) decoding.emplace();
+    std::string named, held;  // the picture named last, and the one the reader holds
+    gui::Bitmap kept;         // the run's last picture, once read
+    // The reader takes the picture named last. One read before in the line but let go since is
+    // read again; that happens only before a picture not read yet, which may stop the line with
+    // the one named before it held.
+    auto settle = [&] {
+        if (named == held) return;
+        if (named == last && !kept.empty())
+            m_reader.set_picture(kept);
+        else
+            m_reader.load_file(named);
+        held = named;
+    };
+    std::size_t count = 0;
     try {
-        // The reader keeps the picture it read last while its file is unchanged, undecoded.
-        m_reader.load_file(path);
-        m_picture = m_reader.picture();
+        for (const std::string& path : paths) {
+            if (!m_read.contains(path)) {
+                settle();
+                m_reader.load_file(path);
+                m_read.insert(path);
+                held = path;
+                if (path == last) kept = m_reader.picture();
+            }
+            named = path;
+            ++count;
+        }
+        settle();
     } catch (const gui::FatalError&) {
         throw;
     } catch (const std::exception& e) {
-        return e.what();
+        return {count, e.what()};
     }
-    m_decoded.emplace(path, m_picture);
-    return {};
+    return {count, {}};
 }
 
 // Each new line reads its files again, so an edited picture shows at once.
-void TForm1::new_line() { m_decoded.clear(); }
+void TForm1::new_line() { m_read.clear(); }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <string_view>
 
 #include "script/entry.h"
@@ -321,15 +322,22 @@ void Game::end_advance() {
 bool Game::apply(const std::vector<script::Action>& actions) {
     using Kind = script::Action::Kind;
     bool ended = false;
-    for (const script::Action& a : actions) {
+    for (auto at = actions.begin(); at != actions.end(); ++at) {
+        const script::Action& a = *at;
         switch (a.kind) {
         case Kind::read:
             m_state.mesline = a.number;
             m_library.new_line();
             break;
         case Kind::jump: m_state.mesline = a.number; break;
-        case Kind::picture: show_picture(a.text); break;
-        case Kind::hide: emit({Effect::Kind::chara_hide}); break;
+        case Kind::picture:
+        case Kind::hide: {
+            auto end = at;
+            while (end != actions.end() && (end->kind == Kind::picture || end->kind == Kind::hide)) ++end;
+            show_pictures(at, end);
+            at = std::prev(end);
+            break;
+        }
         case Kind::place: m_state.place = a.number; break;
         case Kind::story: m_state.story = a.number; break;
         case Kind::flag: m_state.flag[static_cast<std::size_t>(a.number)] = a.value; break;
@@ -364,12 +372,23 @@ bool Game::apply(const std::vector<script::Action>& actions) {
     return ended;
 }
 
-// She is made visible first, then her picture is read: a picture that cannot be read leaves her
-// shown with the one she had.
-void Game::show_picture(const std::string& name) {
-    emit({Effect::Kind::chara_show});
-    if (std::string error = m_library.load_picture(name); !error.empty()) throw script::Error(error);
-    emit({Effect::Kind::chara_picture, 0, 0, name});
+// A run of picture and hide commands. Every picture named is read where it stands, so that one that
+// cannot be read stops the line there with its own error; only the last one named is kept. She is
+// made visible before a picture is read: one that cannot be read leaves her shown with the picture
+// named before it, or the one she had.
+void Game::show_pictures(std::vector<script::Action>::const_iterator begin,
+                         std::vector<script::Action>::const_iterator end) {
+    using Kind = script::Action::Kind;
+    std::vector<std::string> names;
+    for (auto a = begin; a != end; ++a)
+        if (a->kind == Kind::picture) names.push_back(a->text);
+    const Library::PicturesRead read = names.empty() ? Library::PicturesRead{} : m_library.read_pictures(names);
+    if (read.named > 0) emit({Effect::Kind::chara_picture, 0, 0, names[read.named - 1]});
+    if (!read.error.empty()) {
+        emit({Effect::Kind::chara_show});
+        throw script::Error(read.error);
+    }
+    emit({std::prev(end)->kind == Kind::hide ? Effect::Kind::chara_hide : Effect::Kind::chara_show});
 }
 
 }  // namespace game

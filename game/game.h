@@ -40,7 +40,7 @@ struct Effect {
         clicks_to_window,    // every click goes to the window: the click area over everything
         clicks_to_commands,  // the commands take their clicks: the click area under everything
         chara_show,          // she shows, with the picture she has
-        chara_picture,       // she shows picture `text`, which the library has just read
+        chara_picture,       // she takes the picture the library holds, named `text`; shown or not
         chara_hide,
         message_place,     // the message text's corner at x, y; its frame 10 pixels around it, the
                            // page cursor at x + 199, y + 58
@@ -69,9 +69,16 @@ public:
     virtual ~Library() = default;
     // Loads the script named `storyname` into `into`; a failed load leaves `into` as it was.
     virtual std::string load_script(const std::string& storyname, LineBuffer& into) = 0;
-    // Reads her picture `name` (the five bytes of a picture command), to be shown next.
-    virtual std::string load_picture(const std::string& name) = 0;
-    // A new line is read: pictures read for the line before may have changed on disk.
+    // Reads the pictures a run of picture commands names (the five bytes of each), in their order,
+    // each file once a line, and holds the one named last. A picture that cannot be read stops the
+    // run there, the one named before it held: how many were named before (all of them when none
+    // failed), and the message.
+    struct PicturesRead {
+        std::size_t named = 0;
+        std::string error;
+    };
+    virtual PicturesRead read_pictures(const std::vector<std::string>& names) = 0;
+    // A new line is read: its pictures are read from their files again.
     virtual void new_line() {}
 };
 
@@ -110,7 +117,8 @@ private:
     void advance();
     void load_script();
     bool apply(const std::vector<script::Action>& actions);
-    void show_picture(const std::string& name);
+    void show_pictures(std::vector<script::Action>::const_iterator begin,
+                       std::vector<script::Action>::const_iterator end);
     void end_advance();
     void emit(Effect effect) { m_out.push_back(std::move(effect)); }
     void check_rest() const;

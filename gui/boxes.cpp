@@ -14,6 +14,7 @@
 #include "gui/application.h"
 #include "gui/error.h"
 #include "gui/event.h"
+#include "gui/signals.h"
 #include "gui/text.h"
 #include "gui/window.h"
 #include "gui/x11.h"
@@ -207,17 +208,27 @@ void present(SDL_Window* window, const Box& box, bool pressed) {
     }
 }
 
-// The part of the screen a box may take: the usable area (without panels and docks) of the
-// display the game window is on, less the frame the window manager puts around a window.
-SDL_Rect box_area(SDL_Window* owner) {
+// The work area of the display the game window is on: the screen without panels and docks, as
+// the window manager tells it (_NET_WORKAREA under X11).
+SDL_Rect work_area(SDL_Window* owner) {
     const int display = owner ? std::max(SDL_GetWindowDisplayIndex(owner), 0) : 0;
     SDL_Rect area{0, 0, 640, 480};
     if (SDL_GetDisplayUsableBounds(display, &area) != 0) SDL_GetDisplayBounds(display, &area);
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (owner && SDL_GetWindowBordersSize(owner, &top, &left, &bottom, &right) == 0) {
-        area = {area.x + left, area.y + top, area.w - left - right, area.h - top - bottom};
-    }
     return area;
+}
+
+// Until the window manager tells the box's own frame, the game window's is the likeliest; a game
+// window in fullscreen has none, and tells nothing.
+FrameExtents likely_frame(SDL_Window* owner) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (owner && SDL_GetWindowBordersSize(owner, &top, &left, &bottom, &right) == 0) return {left, right, top, bottom};
+    return {};
+}
+
+// The part of the work area a box may take inside its frame.
+SDL_Rect inside_frame(const SDL_Rect& area, const FrameExtents& frame) {
+    return {area.x + frame.left, area.y + frame.top, std::max(area.w - frame.left - frame.right, 1),
+            std::max(area.h - frame.top - frame.bottom, 1)};
 }
 
 // Centred on the game window (on the screen without one), then moved wholly into the area.
@@ -270,7 +281,7 @@ bool run_box(SDL_Window* window, const Box& box, std::uint32_t main_id, const st
             if (mine)
                 present(window, box, pressed);
             else if (main_id && event.window == main_id)
-                main->invalidate();
+                main->handle_event(event);  // repainted, on the size it has now
             break;
         case Event::Type::pointer_down:
             if (mine && event.button == 1 && box.on_button(event.x, event.y)) {
@@ -308,36 +319,62 @@ void Application::present_box(BoxKind kind, const std::string& text) {
     }
     if (m_failed) return;
     SDL_Window* owner = nullptr;
-    SDL_Rect area{};
+    SDL_Rect work{}, area{};
+    FrameExtents frame;
+    std::shared_ptr<Font> font;
     std::unique_ptr<Box> box;
+    // The box with its frame fits the work area: it is laid out no larger than what is left inside.
+    const auto lay_out = [&] {
+        area = inside_frame(work, frame);
+        // A box over the game window is drawn at the window's scale.
+        box = std::make_unique<Box>(kind, m_title, text, *font, area.w, area.h, owner ? m_main->scale() : 1);
+    };
     try {
         initialize();
         owner = m_main && m_main->shown() ? m_main->sdl_window() : nullptr;
-        area = box_area(owner);
-        // A box over the game window is drawn at the window's scale.
-        const int scale = owner ? m_main->scale() : 1;
-        const std::shared_ptr<Font> font = Font::open(m_box_families, m_box_height * scale);
-        box = std::make_unique<Box>(kind, m_title, text, *font, area.w, area.h, scale);
+        work = work_area(owner);
+        frame = likely_frame(owner);
+        font = Font::open(m_box_families, m_box_height * (owner ? m_main->scale() : 1));
+        lay_out();
     } catch (const std::exception& e) {
         // Without a face (or a display) no box can be drawn, nor any text of the game.
         print_error(text);
         fail(e.what());
         return;
     }
-    if (box->cut()) print_error(text);
+    // A quit that came while the handler ran (a stop signal, the game window closed) does not wait
+    // behind a box, which would only flash up before the loop below took the quit.
+    SDL_PumpEvents();
+    if (stop_signalled() || SDL_HasEvent(SDL_QUIT)) {
+        if (m_main) m_main->close();
+        terminate();
+        return;
+    }
     refresh_main();
 
-    const SDL_Point at = box_position(owner, area, box->width(), box->height());
+    SDL_Point at = box_position(owner, area, box->width(), box->height());
     SDL_Window* window = SDL_CreateWindow(to_utf8(m_title).c_str(), at.x, at.y, box->width(), box->height(),
                                           SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
     if (!window) {
-        if (!box->cut()) print_error(text);
+        print_error(text);
         return;
     }
     if (owner) {
         SDL_SetWindowModalFor(window, owner);
         make_dialog(window, owner);
     }
+    // The window manager tells the frame it will give the box, as a dialog, before it is shown.
+    if (const auto told = frame_extents(window); told && *told != frame) {
+        frame = *told;
+        try {
+            lay_out();
+        } catch (const std::exception&) {
+        }
+        SDL_SetWindowSize(window, box->width(), box->height());
+        at = box_position(owner, area, box->width(), box->height());
+        SDL_SetWindowPosition(window, at.x, at.y);
+    }
+    if (box->cut()) print_error(text);
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
     SDL_SetWindowInputFocus(window);

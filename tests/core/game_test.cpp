@@ -35,9 +35,12 @@ public:
         into.load(text);
         return {};
     }
-    std::string load_picture(const std::string& name) override {
-        read.push_back(name);
-        return pictures.count(name) ? "" : "cannot read " + name;
+    PicturesRead read_pictures(const std::vector<std::string>& names) override {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            read.push_back(names[i]);
+            if (!pictures.count(names[i])) return {i, "cannot read " + names[i]};
+        }
+        return {names.size(), {}};
     }
 };
 
@@ -306,7 +309,7 @@ TEST_F(Core, MessageWindowPlaces) {
 // with the one she had, even after ch000 hid her.
 TEST_F(Core, APictureThatCannotBeReadShowsHerWithTheOneSheHad) {
     shelf.scripts["x"] = {"ch002A", "ch000B", "ch009C", "D", "end"};
-    EXPECT_EQ(brief(tried("x")).find("chara_show chara_picture:ch002 reveal:A") != std::string::npos, true);
+    EXPECT_EQ(brief(tried("x")).find("chara_picture:ch002 chara_show reveal:A") != std::string::npos, true);
     EXPECT_EQ(brief(advance()), "page_cursor_hide chara_hide reveal:B");
     revealed();
     EXPECT_EQ(brief(advance()), "page_cursor_hide chara_show error_box:cannot read ch009");
