@@ -307,6 +307,54 @@ bool run_box(SDL_Window* window, const Box& box, std::uint32_t main_id, const st
     return quit;
 }
 
+// A box laid out for the work area of the display the game window is on, inside the frame the
+// window manager gives it.
+struct BoxLayout {
+    BoxKind kind;
+    const std::string& title;
+    const std::string& text;
+    SDL_Window* owner = nullptr;
+    int scale = 1;  // a box over the game window is drawn at the window's scale
+    SDL_Rect work{}, area{};
+    FrameExtents frame;
+    std::shared_ptr<Font> font;
+    std::unique_ptr<Box> box;
+
+    // The box with its frame fits the work area: it is laid out no larger than what is left inside.
+    void lay_out() {
+        area = inside_frame(work, frame);
+        box = std::make_unique<Box>(kind, title, text, *font, area.w, area.h, scale);
+    }
+};
+
+// The box's window, shown, a dialog of the game window and placed on it; null when it cannot be made.
+SDL_Window* open_box_window(BoxLayout& b) {
+    SDL_Point at = box_position(b.owner, b.area, b.box->width(), b.box->height());
+    SDL_Window* window = SDL_CreateWindow(to_utf8(b.title).c_str(), at.x, at.y, b.box->width(), b.box->height(),
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
+    if (!window) return nullptr;
+    if (b.owner) {
+        SDL_SetWindowModalFor(window, b.owner);
+        make_dialog(window, b.owner);
+    }
+    // The window manager tells the frame it will give the box, as a dialog, before it is shown.
+    if (const auto told = frame_extents(window); told && *told != b.frame) {
+        b.frame = *told;
+        try {
+            b.lay_out();
+        } catch (const std::exception&) {
+        }
+        SDL_SetWindowSize(window, b.box->width(), b.box->height());
+        at = box_position(b.owner, b.area, b.box->width(), b.box->height());
+        SDL_SetWindowPosition(window, at.x, at.y);
+    }
+    if (b.box->cut()) print_error(b.text);
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
+    return window;
+}
+
 }  // namespace
 
 // The modal loop: while a box is up the game window takes no input (its input events are
@@ -318,24 +366,15 @@ void Application::present_box(BoxKind kind, const std::string& text) {
         return;
     }
     if (m_failed) return;
-    SDL_Window* owner = nullptr;
-    SDL_Rect work{}, area{};
-    FrameExtents frame;
-    std::shared_ptr<Font> font;
-    std::unique_ptr<Box> box;
-    // The box with its frame fits the work area: it is laid out no larger than what is left inside.
-    const auto lay_out = [&] {
-        area = inside_frame(work, frame);
-        // A box over the game window is drawn at the window's scale.
-        box = std::make_unique<Box>(kind, m_title, text, *font, area.w, area.h, owner ? m_main->scale() : 1);
-    };
+    BoxLayout b{kind, m_title, text};
     try {
         initialize();
-        owner = m_main && m_main->shown() ? m_main->sdl_window() : nullptr;
-        work = work_area(owner);
-        frame = likely_frame(owner);
-        font = Font::open(m_box_families, m_box_height * (owner ? m_main->scale() : 1));
-        lay_out();
+        b.owner = m_main && m_main->shown() ? m_main->sdl_window() : nullptr;
+        b.scale = b.owner ? m_main->scale() : 1;
+        b.work = work_area(b.owner);
+        b.frame = likely_frame(b.owner);
+        b.font = Font::open(m_box_families, m_box_height * b.scale);
+        b.lay_out();
     } catch (const std::exception& e) {
         // Without a face (or a display) no box can be drawn, nor any text of the game.
         print_error(text);
@@ -351,44 +390,22 @@ void Application::present_box(BoxKind kind, const std::string& text) {
         return;
     }
     refresh_main();
-
-    SDL_Point at = box_position(owner, area, box->width(), box->height());
-    SDL_Window* window = SDL_CreateWindow(to_utf8(m_title).c_str(), at.x, at.y, box->width(), box->height(),
-                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
+    SDL_Window* window = open_box_window(b);
     if (!window) {
         print_error(text);
         return;
     }
-    if (owner) {
-        SDL_SetWindowModalFor(window, owner);
-        make_dialog(window, owner);
-    }
-    // The window manager tells the frame it will give the box, as a dialog, before it is shown.
-    if (const auto told = frame_extents(window); told && *told != frame) {
-        frame = *told;
-        try {
-            lay_out();
-        } catch (const std::exception&) {
-        }
-        SDL_SetWindowSize(window, box->width(), box->height());
-        at = box_position(owner, area, box->width(), box->height());
-        SDL_SetWindowPosition(window, at.x, at.y);
-    }
-    if (box->cut()) print_error(text);
-    SDL_ShowWindow(window);
-    SDL_RaiseWindow(window);
-    SDL_SetWindowInputFocus(window);
     const bool quit = run_box(
-        window, *box, owner ? SDL_GetWindowID(owner) : 0, [this] { refresh_main(); }, m_main);
+        window, *b.box, b.owner ? SDL_GetWindowID(b.owner) : 0, [this] { refresh_main(); }, m_main);
     SDL_DestroyWindow(window);
     if (quit) {
         if (m_main) m_main->close();
         terminate();
-    } else if (owner && m_main && m_main->sdl_window() == owner) {
+    } else if (b.owner && m_main && m_main->sdl_window() == b.owner) {
         // Without a window manager the keyboard would stay with the box just closed, that is
         // with no window at all, until the next click.
-        SDL_RaiseWindow(owner);
-        SDL_SetWindowInputFocus(owner);
+        SDL_RaiseWindow(b.owner);
+        SDL_SetWindowInputFocus(b.owner);
     }
 }
 

@@ -290,9 +290,35 @@ bool endless_in(const Advance& run, const std::vector<std::int32_t>& part) {
 // reader there is reported. The circles are the strongly connected parts of the lines that read
 // on (Tarjan's method, kept on a stack of its own so that a long script cannot overflow the call
 // stack). Returns the errors of the circles played through, in line order.
+// Each circle played through may take the reader up to its limit of lines in one advance.
+constexpr std::size_t most_played = 8;
+
+// A strongly connected part of the lines that read on, found from line `n`: when it is a circle,
+// one where nothing counts is endless, and one that counts is played through, the first
+// most_played of them.
+void judge_part(const LineBuffer& script, Lines& lines, std::vector<std::int32_t>& part, std::int32_t n,
+                std::size_t& counting, std::vector<Diagnostic>& played) {
+    const auto own = lines.ways(n);
+    const bool circle = part.size() > 1 || std::find(own.begin(), own.end(), n) != own.end();
+    if (!circle) return;
+    std::sort(part.begin(), part.end());
+    const std::int32_t lowest = part.front();
+    if (std::none_of(part.begin(), part.end(), [&](std::int32_t k) { return lines.has(k, counts); })) {
+        lines.set(lowest, endless);
+    } else if (++counting <= most_played) {
+        Position start = alone_start();
+        start.mesline = wrap_add(lowest, -1);
+        const Advance run = read_advance(script, start);
+        if (endless_in(run, part)) played.push_back({lowest, true, run.actions.back().text});
+    } else {
+        played.push_back({lowest, false,
+                          "tests here count round a circle that was not played through: the script has more "
+                          "than " +
+                              str(most_played) + " such circles"});
+    }
+}
+
 std::vector<Diagnostic> circles(const LineBuffer& script, Lines& lines) {
-    // Each circle played through may take the reader up to its limit of lines in one advance.
-    constexpr std::size_t most_played = 8;
     std::vector<Diagnostic> played;
     std::size_t counting = 0;
     auto passes = [&](std::int32_t n) { return n >= 1 && n <= lines.count && lines.has(n, reads_on); };
@@ -339,24 +365,7 @@ std::vector<Diagnostic> circles(const LineBuffer& script, Lines& lines) {
                 on_stack[m] = false;
                 part.push_back(m);
             } while (m != n);
-            const auto own = lines.ways(n);
-            const bool circle = part.size() > 1 || std::find(own.begin(), own.end(), n) != own.end();
-            if (!circle) continue;
-            std::sort(part.begin(), part.end());
-            const std::int32_t lowest = part.front();
-            if (std::none_of(part.begin(), part.end(), [&](std::int32_t k) { return lines.has(k, counts); })) {
-                lines.set(lowest, endless);
-            } else if (++counting <= most_played) {
-                Position start = alone_start();
-                start.mesline = wrap_add(lowest, -1);
-                const Advance run = read_advance(script, start);
-                if (endless_in(run, part)) played.push_back({lowest, true, run.actions.back().text});
-            } else {
-                played.push_back({lowest, false,
-                                  "tests here count round a circle that was not played through: the script has more "
-                                  "than " +
-                                      str(most_played) + " such circles"});
-            }
+            judge_part(script, lines, part, n, counting, played);
         }
     }
     std::stable_sort(played.begin(), played.end(),

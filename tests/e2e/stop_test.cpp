@@ -114,8 +114,9 @@ INSTANTIATE_TEST_SUITE_P(Everywhere, StopAnywhere,
                                            Case{"CountingWindowManager", "counting", "window manager", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The counting line gives the error box in a moment, where it read on for minutes; the game goes
-// on after it, and each click counts on from where the last one stopped.
+// The counting line gives the error box in a moment, where it read on for minutes; after it the
+// script ends as at an end marker, so that the menu comes back instead of the same long count at
+// every click, and the game goes on.
 TEST_F(Stop, ACountingLineEndsInTheErrorBoxAndTheGameGoesOn) {
     scripts("call", 3, counting_script);
     launch();
@@ -130,8 +131,11 @@ TEST_F(Stop, ACountingLineEndsInTheErrorBoxAndTheGameGoesOn) {
     const auto end = Clock::now() + patience;
     while (Clock::now() < end && m_x->windows_of(m_game.pid()).size() > 1) std::this_thread::sleep_for(15ms);
     ASSERT_EQ(m_x->windows_of(m_game.pid()).size(), 1u) << "the box is still shown";
+    point(300, 200);
+    EXPECT_TRUE(expect_screen("04-menu-back", main_screen_of_stage_0)) << "the menu did not come back";
     click(300, 200);
-    EXPECT_TRUE(wait_for_box()) << "the next click did not count on";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(m_x->windows_of(m_game.pid()).size(), 1u) << "a click after the box ran into the count again";
     EXPECT_TRUE(m_game.running());
 }
 

@@ -38,10 +38,12 @@ public:
     }
     ~Child() { stop(SIGKILL); }
 
-    // Runs argv (looked up on PATH) in `dir`, its output to `log`, with `env` added to ours: each
-    // "NAME=value" set, each bare "NAME" left out.
+    // Runs argv (looked up on PATH) in `dir`, its output to `log` (its errors to `err_log` when
+    // given), with `env` added to ours: each "NAME=value" set, each bare "NAME" left out. It reads
+    // nothing: its input is /dev/null.
     static Child start(const std::vector<std::string>& argv, const std::filesystem::path& dir = {},
-                       const std::filesystem::path& log = "/dev/null", const std::vector<std::string>& env = {}) {
+                       const std::filesystem::path& log = "/dev/null", const std::vector<std::string>& env = {},
+                       const std::filesystem::path& err_log = {}) {
         // Everything the child needs is built before fork: after it only exec-safe calls run.
         std::vector<std::string> env_text;
         for (const std::string& x : env)
@@ -59,6 +61,7 @@ public:
         for (const auto& e : env_text) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
         const std::string dir_text = dir.string(), log_text = log.string();
+        const std::string err_text = err_log.empty() ? log_text : err_log.string();
 
         Child c;
         c.m_pid = fork();
@@ -67,11 +70,13 @@ public:
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (!dir_text.empty() && chdir(dir_text.c_str()) != 0) _exit(126);
             const int fd = open(log_text.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-                close(fd);
-            }
+            const int err = err_text == log_text ? fd : open(err_text.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            const int in = open("/dev/null", O_RDONLY);
+            if (fd >= 0) dup2(fd, 1);
+            if (err >= 0) dup2(err, 2);
+            if (in >= 0) dup2(in, 0);
+            for (const int opened : {fd, err, in})
+                if (opened > 2 && (opened != err || err != fd)) close(opened);
             execvpe(args[0], args.data(), envp.data());
             _exit(127);
         }
