@@ -36,11 +36,9 @@ long long cpu_ns() {
     return total;
 }
 
-// The same pace as the game's: each pause ends 6 ms after the end of the one before.
+// The same pace as the game's: each step presented, then the full 6 ms pause.
 void reveal(SDL_Window* window, SDL_Surface* screen, int steps) {
-    using Clock = std::chrono::steady_clock;
     const long long start = cpu_ns();
-    Clock::time_point pause_end = Clock::now();
     for (int i = 0; i < steps; ++i) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
@@ -48,8 +46,7 @@ void reveal(SDL_Window* window, SDL_Surface* screen, int steps) {
         SDL_Rect r{10 + (i % 16) * 13, 10, 13, 13};
         SDL_FillRect(screen, &r, SDL_MapRGB(screen->format, 255, i & 0xFF, 255));
         SDL_UpdateWindowSurfaceRects(window, &r, 1);
-        pause_end = std::max(pause_end + std::chrono::milliseconds(6), Clock::now() - std::chrono::milliseconds(6));
-        std::this_thread::sleep_until(pause_end);
+        std::this_thread::sleep_for(std::chrono::milliseconds(6));
     }
     std::printf("cpu_ns %lld steps %d\n", cpu_ns() - start, steps);
 }
