@@ -91,11 +91,33 @@ TEST_F(Installed, DesktopEntryAndMetainfoValidate) {
     EXPECT_EQ(metainfo.out.find("\nP: "), std::string::npos) << metainfo.out;
     EXPECT_EQ(metainfo.out.rfind("\u2714 Validation was successful.", 0), 0u) << metainfo.out;
 
+    // The store page: the free licences, every item of the content rating set, words to find the
+    // game by in English and Japanese, and what the release brought.
+    const std::string page = read(prefix / "share/metainfo/" NUGAROLL_APP_ID ".metainfo.xml");
+    EXPECT_NE(page.find("<project_license>MIT AND CC-BY-4.0</project_license>"), std::string::npos);
+    EXPECT_NE(page.find("<metadata_license>CC0-1.0</metadata_license>"), std::string::npos);
+    EXPECT_NE(page.find("<content_rating type=\"oars-1.1\">"), std::string::npos);
+    for (const char* id : {"violence-cartoon", "violence-fantasy",     "violence-realistic", "violence-bloodshed",
+                           "violence-sexual",  "violence-desecration", "violence-slavery",   "violence-worship",
+                           "drugs-alcohol",    "drugs-narcotics",      "drugs-tobacco",      "sex-nudity",
+                           "sex-themes",       "sex-homosexuality",    "sex-prostitution",   "sex-adultery",
+                           "sex-appearance",   "language-profanity",   "language-humor",     "language-discrimination",
+                           "social-chat",      "social-info",          "social-audio",       "social-location",
+                           "social-contacts",  "money-purchasing",     "money-gambling"})
+        EXPECT_NE(page.find(std::string("<content_attribute id=\"") + id + "\">"), std::string::npos) << id;
+    EXPECT_NE(page.find("<keyword>talk</keyword>"), std::string::npos);
+    EXPECT_NE(page.find("<keyword xml:lang=\"ja\">"), std::string::npos);
+    EXPECT_NE(page.find("<developer_name>"), std::string::npos);
+    EXPECT_NE(page.find("<release version=\"" NUGAROLL_VERSION "\""), std::string::npos);
+    EXPECT_NE(page.find("<binary>nugaroll</binary>"), std::string::npos);
+
     // The entry starts the installed program by name and shows the installed icon.
     const std::string entry = read(prefix / "share/applications/" NUGAROLL_APP_ID ".desktop");
     EXPECT_NE(entry.find("\nExec=nugaroll\n"), std::string::npos);
     EXPECT_NE(entry.find("\nIcon=nugaroll\n"), std::string::npos);
     EXPECT_NE(entry.find("\nStartupWMClass=nugaroll\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nKeywords="), std::string::npos);
+    EXPECT_NE(entry.find("\nKeywords[ja]="), std::string::npos);
 }
 
 // Each icon is a PNG of the size its folder names, with the transparency around her badge.
