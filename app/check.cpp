@@ -2,8 +2,12 @@
 // and the rows measured in the game's face.
 #include "app/check.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <unordered_map>
@@ -202,6 +206,17 @@ std::string check_summary(const CheckTotals& totals) {
 }
 
 int check_command(const std::vector<std::string>& paths, const std::string& player_folder) {
+    // A path that is not there is a mistake in the command, not a script with a problem: nothing is
+    // checked, and nothing counted.
+    bool missing = false;
+    for (const std::string& path : paths) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            std::fprintf(stderr, "nugaroll: --check: %s: %s\n", gui::path_utf8(path).c_str(), std::strerror(errno));
+            missing = true;
+        }
+    }
+    if (missing) return 2;
     std::vector<std::string> checked = paths;
     if (checked.empty()) {
         std::error_code error;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,52 +14,56 @@ namespace {
 using install_test::run;
 
 TEST(CommandLine, AnswersAndRefusals) {
+    // A refusal is one line saying what is wrong and one saying where the help is, on the error
+    // stream, with exit status 2; an answer goes to the output with status 0.
     struct Case {
         std::vector<std::string> args;
         int exit_code;
-        bool usage_on_out, usage_on_err;
         std::string first_line;  // of whatever it wrote
     };
+    const std::string try_help = "Try 'nugaroll --help' for more information.\n";
     const Case cases[] = {
-        {{"--help"}, 0, true, false, "Usage: nugaroll [--help | --version] [--scale N]"},
-        {{"-h"}, 0, true, false, "Usage: nugaroll [--help | --version] [--scale N]"},
-        {{"--version"}, 0, false, false, "nugaroll " NUGAROLL_VERSION},
-        {{"-V"}, 0, false, false, "nugaroll " NUGAROLL_VERSION},
-        {{"--fullscreen"}, 2, false, true, "nugaroll: unknown option '--fullscreen'"},
-        {{"-x"}, 2, false, true, "nugaroll: unknown option '-x'"},
-        {{"story.txt"}, 2, false, true, "nugaroll: unexpected argument 'story.txt'"},
-        {{"--help", "--version"}, 2, false, true, "nugaroll: too many arguments"},
-        {{"--check", "-x"}, 2, false, true, "nugaroll: --check: unknown option '-x'"},
-        {{"--export-scripts"}, 2, false, true, "nugaroll: --export-scripts needs one folder"},
-        {{"--try"}, 2, false, true, "nugaroll: --try needs the name of a script"},
+        {{"--help"}, 0, "Usage: nugaroll [--help | --version] [--scale N]"},
+        {{"-h"}, 0, "Usage: nugaroll [--help | --version] [--scale N]"},
+        {{"--version"}, 0, "nugaroll " NUGAROLL_VERSION},
+        {{"-V"}, 0, "nugaroll " NUGAROLL_VERSION},
+        // As GNU programs do: the first of them answers, and a long option may be shortened.
+        {{"--help", "--version"}, 0, "Usage: nugaroll [--help | --version] [--scale N]"},
+        {{"--vers"}, 0, "nugaroll " NUGAROLL_VERSION},
+        {{"--fullscreen"}, 2, "nugaroll: unrecognized option '--fullscreen'"},
+        {{"--s", "2"}, 2, "nugaroll: unrecognized option '--s'"},
+        {{"-x"}, 2, "nugaroll: invalid option -- 'x'"},
+        {{"--version=2"}, 2, "nugaroll: option '--version' takes no value"},
+        {{"story.txt"}, 2, "nugaroll: extra operand 'story.txt'"},
+        {{"--check", "-x"}, 2, "nugaroll: invalid option -- 'x'"},
+        {{"--export-scripts"}, 2, "nugaroll: option '--export-scripts' requires an argument"},
+        {{"--export-scripts", "a", "b"}, 2, "nugaroll: extra operand 'b'"},
+        {{"--check", "--try", "talk1"}, 2, "nugaroll: only one of --check, --export-scripts and --try at a time"},
+        {{"--try"}, 2, "nugaroll: option '--try' requires an argument"},
         {{"--try", "talk11"},
          2,
-         false,
-         true,
          "nugaroll: --try: the game loads no script named 'talk11' (it loads call1-3, name1-5, talk1-10, touch1-5, "
          "sayonara1-3 and sugusayonara)"},
         {{"--try", "talk7", "--flag", "51=1"},
          2,
-         false,
-         true,
          "nugaroll: --flag: '51=1' is not N=V with a flag number N from 1 to 50"},
-        {{"--try", "talk7", "--flag", "2"},
-         2,
-         false,
-         true,
-         "nugaroll: --flag: '2' is not N=V with a flag number N from 1 to 50"},
-        {{"--try", "talk7", "--flag", "2=x"}, 2, false, true, "nugaroll: --flag: 'x' is not an integer"},
-        {{"--try", "talk7", "--stage"}, 2, false, true, "nugaroll: --stage needs a value"},
-        {{"--try", "talk7", "--stage", "1.5"}, 2, false, true, "nugaroll: --stage: '1.5' is not an integer"},
-        {{"--try", "talk7", "--fast"}, 2, false, true, "nugaroll: --try: unknown option '--fast'"},
+        {{"--try", "talk7", "--flag", "2"}, 2, "nugaroll: --flag: '2' is not N=V with a flag number N from 1 to 50"},
+        {{"--try", "talk7", "--flag", "2=x"}, 2, "nugaroll: --flag: 'x' is not an integer"},
+        {{"--try", "talk7", "--stage"}, 2, "nugaroll: option '--stage' requires an argument"},
+        {{"--try", "talk7", "--stage", "1.5"}, 2, "nugaroll: --stage: '1.5' is not an integer"},
+        {{"--try", "talk7", "--fast"}, 2, "nugaroll: unrecognized option '--fast'"},
+        // What goes with --try is refused without it, whatever else is wrong.
+        {{"--flag", "2=1"}, 2, "nugaroll: --flag goes with --try SCRIPT"},
+        {{"--stage=1", "--check"}, 2, "nugaroll: --stage goes with --try SCRIPT"},
+        {{"--watch"}, 2, "nugaroll: --watch goes with --try SCRIPT"},
         // The scale goes with any of them, before or after; a missing or wrong factor is refused.
-        {{"--scale", "2", "--version"}, 0, false, false, "nugaroll " NUGAROLL_VERSION},
-        {{"--version", "--scale=4"}, 0, false, false, "nugaroll " NUGAROLL_VERSION},
-        {{"--scale", "3", "story.txt"}, 2, false, true, "nugaroll: unexpected argument 'story.txt'"},
-        {{"--scale", "5"}, 2, false, false, "nugaroll: --scale takes a whole number from 1 to 4"},
-        {{"--scale=0"}, 2, false, false, "nugaroll: --scale takes a whole number from 1 to 4"},
-        {{"--scale"}, 2, false, false, "nugaroll: --scale takes a whole number from 1 to 4"},
-        {{"--scale", "2x"}, 2, false, false, "nugaroll: --scale takes a whole number from 1 to 4"},
+        {{"--scale", "2", "--version"}, 0, "nugaroll " NUGAROLL_VERSION},
+        {{"--version", "--scale=4"}, 0, "nugaroll " NUGAROLL_VERSION},
+        {{"--scale", "3", "story.txt"}, 2, "nugaroll: extra operand 'story.txt'"},
+        {{"--scale", "5"}, 2, "nugaroll: --scale takes a whole number from 1 to 4, not '5'"},
+        {{"--scale=0"}, 2, "nugaroll: --scale takes a whole number from 1 to 4, not '0'"},
+        {{"--scale"}, 2, "nugaroll: option '--scale' requires an argument"},
+        {{"--scale", "2x"}, 2, "nugaroll: --scale takes a whole number from 1 to 4, not '2x'"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv{NUGAROLL_BINARY};
@@ -66,13 +71,42 @@ TEST(CommandLine, AnswersAndRefusals) {
         const auto ran = run(argv, {}, {"XDG_DATA_HOME=/data/of/player", "DISPLAY=", "SDL_VIDEODRIVER=dummy"});
         SCOPED_TRACE(c.args[0]);
         EXPECT_EQ(ran.exit_code, c.exit_code);
-        const std::string& written = c.exit_code == 0 ? ran.out : ran.err;
-        EXPECT_EQ(written.substr(0, written.find('\n')), c.first_line);
-        EXPECT_EQ(ran.out.find("Usage:") != std::string::npos, c.usage_on_out);
-        EXPECT_EQ(ran.err.find("Usage:") != std::string::npos, c.usage_on_err);
-        // Nothing on the other stream.
-        EXPECT_EQ(c.exit_code == 0 ? ran.err : ran.out, "");
+        if (c.exit_code == 0) {
+            EXPECT_EQ(ran.out.substr(0, ran.out.find('\n')), c.first_line);
+            EXPECT_EQ(ran.err, "");
+        } else {
+            EXPECT_EQ(ran.err, c.first_line + "\n" + try_help);
+            EXPECT_EQ(ran.out, "");
+        }
     }
+}
+
+// What cannot be written is said, and the exit status tells it, as for any GNU program.
+TEST(CommandLine, AnOutputThatCannotBeWrittenFails) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--version"}, {"--help"}, {"--check", NUGAROLL_SOURCE_DIR "/content/scripts"}}) {
+        SCOPED_TRACE(args[0]);
+        std::string command = "\"$0\"";
+        for (const std::string& a : args) command += " '" + a + "'";
+        const auto ran = run({"/bin/sh", "-c", command + " > /dev/full", NUGAROLL_BINARY}, NUGAROLL_SOURCE_DIR,
+                             {"XDG_DATA_HOME=/data/of/player", "DISPLAY=", "SDL_VIDEODRIVER=dummy"});
+        EXPECT_EQ(ran.exit_code, 1);
+        EXPECT_EQ(ran.err, "nugaroll: cannot write the output: No space left on device\n");
+    }
+}
+
+// The help fits a terminal of 80 columns.
+TEST(CommandLine, HelpFitsEightyColumns) {
+    const auto ran = run({NUGAROLL_BINARY, "--help"}, {}, {"XDG_DATA_HOME=/d", "DISPLAY="});
+    ASSERT_EQ(ran.exit_code, 0);
+    std::istringstream lines(ran.out);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        // The folders it names are as long as they are.
+        if (line.starts_with("  /")) continue;
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+    EXPECT_GT(count, 30);
 }
 
 // The help says how to play, how to quit, and where the files and override scripts are looked for.
@@ -82,7 +116,8 @@ TEST(CommandLine, HelpNamesTheKeysAndTheFolders) {
     for (const char* part :
          {"Enter, Space", "1 to 4", "To quit", "files/ch001.bmp", "text/<script>.txt", "working folder first",
           "/data/of/player/nugaroll", "--check [PATH...]", "--export-scripts DIR",
-          "--try SCRIPT [--flag N=V]... [--stage S]", "--scale N", "GDK_SCALE", "Xft.dpi", "F11, Alt+Enter"})
+          "--try SCRIPT [--flag N=V]... [--stage S]", "--scale N", "GDK_SCALE", "Xft.dpi", "F11, Alt+Enter", "--watch",
+          "PATH:LINE:COLUMN: error|warning: MESSAGE"})
         EXPECT_NE(ran.out.find(part), std::string::npos) << part;
     // --export-scripts writes files: only play writes none.
     EXPECT_NE(ran.out.find("Files the game reads (playing writes none):"), std::string::npos);
@@ -102,6 +137,15 @@ TEST(CommandLine, ChecksScriptsWithoutADisplay) {
     EXPECT_EQ(ran.exit_code, 0) << ran.err;
     EXPECT_EQ(ran.out, "27 scripts checked: 0 errors, 0 warnings\n");
     EXPECT_EQ(ran.err, "");
+
+    // A path that is not there is a mistake in the command: said once, nothing checked or counted.
+    ran = run({NUGAROLL_BINARY, "--check", (dir / "scripts").string(), (dir / "no-such").string(), "text/talk1.txt"},
+              dir, env);
+    EXPECT_EQ(ran.exit_code, 2);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err,
+              "nugaroll: --check: " + (dir / "no-such").string() +
+                  ": No such file or directory\nnugaroll: --check: text/talk1.txt: No such file or directory\n");
 
     // With no path, the text folders the game reads: here the player's.
     std::filesystem::create_directories(dir / "data/nugaroll/text");
