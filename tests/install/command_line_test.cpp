@@ -1,5 +1,8 @@
 // The command line of the real program: the answers, their streams and exit codes.
 #include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -119,6 +122,9 @@ TEST(CommandLine, HelpNamesTheKeysAndTheFolders) {
           "--try SCRIPT [--flag N=V]... [--stage S]", "--scale N", "GDK_SCALE", "Xft.dpi", "F11, Alt+Enter", "--watch",
           "PATH:LINE:COLUMN: error|warning: MESSAGE"})
         EXPECT_NE(ran.out.find(part), std::string::npos) << part;
+    // The guide is named where it lies: in the build, as in an install, beside the program's data.
+    EXPECT_NE(ran.out.find("\n  " NUGAROLL_BUILD_DIR "/share/doc/nugaroll/SCRIPTING.md\n"), std::string::npos)
+        << ran.out;
     // --export-scripts writes files: only play writes none.
     EXPECT_NE(ran.out.find("Files the game reads (playing writes none):"), std::string::npos);
     EXPECT_EQ(ran.out.find("the game writes none"), std::string::npos);
@@ -161,6 +167,120 @@ TEST(CommandLine, ChecksScriptsWithoutADisplay) {
     EXPECT_EQ(ran.exit_code, 1) << ran.err;
     EXPECT_EQ(ran.out, "text/talk1.txt:2: error: 'x' \u306f\u6574\u6570\u3067\u306f\u3042\u308a\u307e\u305b\u3093\n"
                        "text/talk1.txt:4: warning: no path reaches this line\n1 script checked: 1 error, 1 warning\n");
+    std::filesystem::remove_all(dir);
+}
+
+// Shift-JIS from UTF-8, as an author's editor saves it.
+std::string sjis(const std::string& utf8) {
+    iconv_t cd = ::iconv_open("CP932", "UTF-8");
+    std::string in = utf8, out(utf8.size() * 2 + 4, '\0');
+    char *from = in.data(), *to = out.data();
+    std::size_t left = in.size(), room = out.size();
+    const std::size_t done = ::iconv(cd, &from, &left, &to, &room);
+    ::iconv_close(cd);
+    EXPECT_NE(done, static_cast<std::size_t>(-1)) << utf8;
+    out.resize(out.size() - room);
+    return out;
+}
+
+// What authors get wrong, each in a script of its own, as the real program reports it: the file,
+// the line, the column where there is one, as compilers give them. Widths measured in the face are
+// shown here as #.
+TEST(CommandLine, TheCheckerFindsWhatAuthorsGetWrong) {
+    const auto dir = std::filesystem::temp_directory_path() / ("nugaroll-mistakes-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "text");
+    struct Case {
+        std::vector<std::string> lines;  // UTF-8, saved as Shift-JIS with CR LF
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {{"「どれ？」", "slctはい/3.とてもとてもながいこたえです", "end"},
+         {"2:10: warning: choice 2 is # px wide with its number; the slot is 114 px and cuts it off"}},
+        {{"「はい」", "ned"}, {"2:1: warning: \"ned\" is shown as text: is it the command \"end\" mistyped?"}},
+        {{"「はい」", "edn"}, {"2:1: warning: \"edn\" is shown as text: is it the command \"end\" mistyped?"}},
+        {{"「はい」", "ebd"}, {"2:1: warning: \"ebd\" is shown as text: is it the command \"end\" mistyped?"}},
+        {{"「はい」", "edncl"}, {"2:1: warning: \"edncl\" is shown as text: is it the command \"endcl\" mistyped?"}},
+        {{"「はい」", "gotp4.", "end", "「ここ」end"},
+         {"2:1: warning: \"gotp\" is shown as text: is it the command \"goto\" mistyped?",
+          "4: warning: no path reaches this line"}},
+        {{"ch001「はい", "end"}, {"1:6: warning: 「 is not closed by 」 on its line"}},
+        {{"「はい」end", "", "page_flag2>>3", "「いいえ」end"},
+         {"3:1: error: \"page_flag2>>3\" is not a page header: write page_flag<flag><sign><number>, as page_flag2>0 "
+          "(flag 1 to 50; sign =, < or >; the number an integer)",
+          "4: warning: no path reaches this line"}},
+        {{"if_flag2>>3/3", "「はい」end", "「いいえ」end"},
+         {"1:1: error: \"if_flag2>>3/3\" is not a flag test: write if_flag<flag><sign><number>/<line>, as "
+          "if_flag2>2/6 (flag 1 to 50; sign =, < or >; the number and the line integers)",
+          "3: warning: no path reaches this line"}},
+        {{"「あkg0いkg0うkg0えkg0おkg0かkg0きkg0くkg0けkg0こ」", "end"},
+         {"1: warning: the text has 10 rows: the game keeps the first 8, and the message area shows 3"}},
+        {{"「あkg0いkg0うkg0え」", "end"}, {"1: warning: the text has 4 rows; the message area shows 3"}},
+    };
+    const std::vector<std::string> env{"XDG_DATA_HOME=" + (dir / "data").string(), "DISPLAY=", "SDL_VIDEODRIVER=dummy"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines[0] + " / " + c.lines[1]);
+        std::string text;
+        for (const std::string& line : c.lines) text += (text.empty() ? "" : "\r\n") + sjis(line);
+        std::ofstream(dir / "text/talk1.txt", std::ios::binary) << text;
+        const auto ran = run({NUGAROLL_BINARY, "--check", "text/talk1.txt"}, dir, env);
+        std::vector<std::string> found;
+        std::istringstream lines(ran.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(" checked: ") != std::string::npos) continue;
+            ASSERT_TRUE(line.starts_with("text/talk1.txt:")) << line;
+            line.erase(0, std::string("text/talk1.txt:").size());
+            if (const auto is = line.find(" is ");
+                is != std::string::npos && line.find(" px wide", is) != std::string::npos)
+                line.replace(is + 4, line.find(" px wide", is) - is - 4, "#");
+            found.push_back(line);
+        }
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(ran.exit_code,
+                  std::any_of(c.found.begin(), c.found.end(),
+                              [](const std::string& f) { return f.find(": error: ") != std::string::npos; })
+                      ? 1
+                      : 0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The worked example of each guide, saved as its author would save it, checks clean; with "end"
+// mistyped it says what the guide says it says.
+TEST(CommandLine, TheGuidesWorkedExampleChecksClean) {
+    const auto dir = std::filesystem::temp_directory_path() / ("nugaroll-guide-" + std::to_string(::getpid()));
+    for (const char* guide : {"docs/SCRIPTING.md", "docs/SCRIPTING.ja.md"}) {
+        SCOPED_TRACE(guide);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "text");
+        // The block of numbered lines, " 1  // ..." to "11  end", the number and two spaces before each.
+        std::ifstream in(std::filesystem::path(NUGAROLL_SOURCE_DIR) / guide);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            if (lines.empty() && !line.starts_with(" 1  ")) continue;
+            if (line.starts_with("```")) break;
+            const std::size_t digits = line.find_first_not_of(' ');
+            const std::size_t after = line.find_first_not_of("0123456789", digits);
+            ASSERT_EQ(line.substr(digits, after - digits), std::to_string(lines.size() + 1)) << line;
+            lines.push_back(after == std::string::npos ? "" : line.substr(after + 2));
+        }
+        ASSERT_EQ(lines.size(), 11u);
+        EXPECT_EQ(lines[2], "slct\u305d\u3046\u3060\u306d/6.\u96e8\u304c\u3059\u304d");
+        std::string text;
+        for (const std::string& line : lines) text += sjis(line) + "\r\n";
+        std::ofstream(dir / "text/talk1.txt", std::ios::binary) << text;
+        const std::vector<std::string> env{"XDG_DATA_HOME=" + (dir / "data").string(), "DISPLAY="};
+        auto ran = run({NUGAROLL_BINARY, "--check", "text/talk1.txt"}, dir, env);
+        EXPECT_EQ(ran.out, "1 script checked: 0 errors, 0 warnings\n");
+        EXPECT_EQ(ran.exit_code, 0);
+        lines[4] = "edn";
+        text.clear();
+        for (const std::string& line : lines) text += sjis(line) + "\r\n";
+        std::ofstream(dir / "text/talk1.txt", std::ios::binary) << text;
+        ran = run({NUGAROLL_BINARY, "--check", "text/talk1.txt"}, dir, env);
+        EXPECT_EQ(ran.out, "text/talk1.txt:5:1: warning: \"edn\" is shown as text: is it the command \"end\" "
+                           "mistyped?\n1 script checked: 0 errors, 1 warning\n");
+    }
     std::filesystem::remove_all(dir);
 }
 
