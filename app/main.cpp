@@ -1,6 +1,7 @@
 // The program entry: the application, its title, the one window, the event loop.
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "app/authoring.h"
 #include "app/check.h"
@@ -39,7 +40,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "nugaroll: --scale %d does not fit the screen; drawing at %d\n", *options.scale,
                          scale);
         form->form.set_scale(scale);
-        if (options.action == Options::Action::try_script) try_script(*form, options.trying);
+        std::unique_ptr<TryWatch> watch;
+        if (options.action == Options::Action::try_script && options.watch)
+            watch = std::make_unique<TryWatch>(*form, options.trying);
+        else if (options.action == Options::Action::try_script)
+            try_script(*form, options.trying);
         app.run();
     } catch (const std::exception& e) {
         app.fail(e.what());
