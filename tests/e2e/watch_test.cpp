@@ -11,8 +11,8 @@ class Watching : public EndToEnd {
 protected:
     // Flag 2 at 5 leads to line 3, which shows picture chNNN; any other value shows ch008.
     static std::vector<std::string> talk(int chara) {
-        return {"if_flag2=5/3", "ch008「ちがうよ。」end",
-                "ch00" + std::to_string(chara) + "「あいうえおかきくけこ」", "end"};
+        return {"if_flag2=5/3", "ch008「ちがうよ。」end", "ch00" + std::to_string(chara) + "「あいうえおかきくけこ」",
+                "end"};
     }
     Point where() const {
         for (const auto& w : m_x->windows_of(m_game.pid()))
