@@ -205,17 +205,27 @@ void present(SDL_Window* window, const Box& box, bool pressed) {
     }
 }
 
-// The part of the screen a box may take: the usable area (without panels and docks) of the
-// display the game window is on, less the frame the window manager puts around a window.
-SDL_Rect box_area(SDL_Window* owner) {
+// The work area of the display the game window is on: the screen without panels and docks, as
+// the window manager tells it (_NET_WORKAREA under X11).
+SDL_Rect work_area(SDL_Window* owner) {
     const int display = owner ? std::max(SDL_GetWindowDisplayIndex(owner), 0) : 0;
     SDL_Rect area{0, 0, 640, 480};
     if (SDL_GetDisplayUsableBounds(display, &area) != 0) SDL_GetDisplayBounds(display, &area);
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (owner && SDL_GetWindowBordersSize(owner, &top, &left, &bottom, &right) == 0) {
-        area = {area.x + left, area.y + top, area.w - left - right, area.h - top - bottom};
-    }
     return area;
+}
+
+// Until the window manager tells the box's own frame, the game window's is the likeliest; a game
+// window in fullscreen has none, and tells nothing.
+FrameExtents likely_frame(SDL_Window* owner) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (owner && SDL_GetWindowBordersSize(owner, &top, &left, &bottom, &right) == 0) return {left, right, top, bottom};
+    return {};
+}
+
+// The part of the work area a box may take inside its frame.
+SDL_Rect inside_frame(const SDL_Rect& area, const FrameExtents& frame) {
+    return {area.x + frame.left, area.y + frame.top, std::max(area.w - frame.left - frame.right, 1),
+            std::max(area.h - frame.top - frame.bottom, 1)};
 }
 
 // Centred on the game window (on the screen without one), then moved wholly into the area.
@@ -256,36 +266,54 @@ void Application::present_box(BoxKind kind, const std::string& text) {
     }
     if (m_failed) return;
     SDL_Window* owner = nullptr;
-    SDL_Rect area{};
+    SDL_Rect work{}, area{};
+    FrameExtents frame;
+    std::shared_ptr<Font> font;
     std::unique_ptr<Box> box;
+    // The box with its frame fits the work area: it is laid out no larger than what is left inside.
+    const auto lay_out = [&] {
+        area = inside_frame(work, frame);
+        // A box over the game window is drawn at the window's scale.
+        box = std::make_unique<Box>(kind, m_title, text, *font, area.w, area.h, owner ? m_main->scale() : 1);
+    };
     try {
         initialize();
         owner = m_main && m_main->shown() ? m_main->sdl_window() : nullptr;
-        area = box_area(owner);
-        // A box over the game window is drawn at the window's scale.
-        const int scale = owner ? m_main->scale() : 1;
-        const std::shared_ptr<Font> font = Font::open(m_box_families, m_box_height * scale);
-        box = std::make_unique<Box>(kind, m_title, text, *font, area.w, area.h, scale);
+        work = work_area(owner);
+        frame = likely_frame(owner);
+        font = Font::open(m_box_families, m_box_height * (owner ? m_main->scale() : 1));
+        lay_out();
     } catch (const std::exception& e) {
         // Without a face (or a display) no box can be drawn, nor any text of the game.
         print_error(text);
         fail(e.what());
         return;
     }
-    if (box->cut()) print_error(text);
     refresh_main();
 
-    const SDL_Point at = box_position(owner, area, box->width(), box->height());
+    SDL_Point at = box_position(owner, area, box->width(), box->height());
     SDL_Window* window = SDL_CreateWindow(to_utf8(m_title).c_str(), at.x, at.y, box->width(), box->height(),
                                           SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
     if (!window) {
-        if (!box->cut()) print_error(text);
+        print_error(text);
         return;
     }
     if (owner) {
         SDL_SetWindowModalFor(window, owner);
         make_dialog(window, owner);
     }
+    // The window manager tells the frame it will give the box, as a dialog, before it is shown.
+    if (const auto told = frame_extents(window); told && *told != frame) {
+        frame = *told;
+        try {
+            lay_out();
+        } catch (const std::exception&) {
+        }
+        SDL_SetWindowSize(window, box->width(), box->height());
+        at = box_position(owner, area, box->width(), box->height());
+        SDL_SetWindowPosition(window, at.x, at.y);
+    }
+    if (box->cut()) print_error(text);
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
     SDL_SetWindowInputFocus(window);
@@ -305,10 +333,12 @@ void Application::present_box(BoxKind kind, const std::string& text) {
                 else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
                     present(window, *box, pressed);
             } else if (main_id && event.window.windowID == main_id) {
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                const auto what = event.window.event;
+                if (what == SDL_WINDOWEVENT_CLOSE)
                     done = quit = true;
-                else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
-                    m_main->invalidate();
+                else if (what == SDL_WINDOWEVENT_EXPOSED || what == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                         what == SDL_WINDOWEVENT_SHOWN || what == SDL_WINDOWEVENT_RESTORED)
+                    m_main->handle_event(event);  // repainted, on the size it has now
             }
             break;
         case SDL_MOUSEBUTTONDOWN:

@@ -31,7 +31,8 @@ void fire(const std::function<void(Args...)>& handler, Args... args) {
 }  // namespace
 
 Window::Window(std::string caption, int client_width, int client_height)
-    : m_caption(std::move(caption)), m_width(client_width), m_height(client_height) {}
+    : m_caption(std::move(caption)), m_width(client_width), m_height(client_height), m_shown_w(client_width),
+      m_shown_h(client_height) {}
 
 Window::~Window() {
     for (Control* control : m_controls) control->m_window = nullptr;
@@ -98,14 +99,20 @@ void Window::show() {
     ask_fixed_size_frame(m_sdl);
     SDL_ShowWindow(m_sdl);
     if (m_fullscreen) SDL_SetWindowFullscreen(m_sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    m_actual_known = false;
     invalidate();
 }
 
 void Window::set_scale(int scale) {
     m_window_scale = std::clamp(scale, 1, max_scale);
     if (m_fullscreen) return;
+    // Until the window is laid out again on its new size.
     m_scale = m_window_scale;
+    m_shown_w = m_width * m_scale;
+    m_shown_h = m_height * m_scale;
+    m_origin_x = m_origin_y = 0;
     if (m_sdl) SDL_SetWindowSize(m_sdl, m_width * m_scale, m_height * m_scale);
+    m_actual_known = false;
     invalidate();
 }
 
@@ -117,28 +124,55 @@ void Window::set_fullscreen(bool fullscreen) {
     // The surface takes its new size with the window; until then the frame is laid out on the old
     // one. Not every system gives the window its own size back by itself.
     if (!m_fullscreen && m_sdl) SDL_SetWindowSize(m_sdl, m_width * m_window_scale, m_height * m_window_scale);
+    m_actual_known = false;
     invalidate();
 }
 
-// Windowed, the frame fills the window at the scale set. In fullscreen it takes the largest
-// integer factor that fits the surface (at most max_scale), centred; the rest is black.
+// The frame takes the largest integer factor that fits the window, up to the scale set (in
+// fullscreen up to max_scale), centred; the rest is black. A window that the system or the player
+// made smaller than the frame at 1 shows it whole, made smaller to the largest size that fits.
 void Window::lay_out(int w, int h) {
-    int scale = m_window_scale, x = 0, y = 0;
-    if (m_fullscreen) {
-        scale = std::clamp(std::min(w / m_width, h / m_height), 1, max_scale);
-        x = std::max((w - m_width * scale) / 2, 0);
-        y = std::max((h - m_height * scale) / 2, 0);
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    const int scale = std::clamp(std::min(w / m_width, h / m_height), 1, m_fullscreen ? max_scale : m_window_scale);
+    int shown_w = m_width * scale, shown_h = m_height * scale;
+    if (shown_w > w || shown_h > h) {
+        if (std::int64_t{w} * m_height <= std::int64_t{h} * m_width) {
+            shown_w = w;
+            shown_h = static_cast<int>(std::max<std::int64_t>(std::int64_t{m_height} * w / m_width, 1));
+        } else {
+            shown_h = h;
+            shown_w = static_cast<int>(std::max<std::int64_t>(std::int64_t{m_width} * h / m_height, 1));
+        }
     }
-    if (scale == m_scale && x == m_origin_x && y == m_origin_y) return;
+    const int x = (w - shown_w) / 2, y = (h - shown_h) / 2;
+    if (scale == m_scale && x == m_origin_x && y == m_origin_y && shown_w == m_shown_w && shown_h == m_shown_h) return;
     m_scale = scale;
     m_origin_x = x;
     m_origin_y = y;
+    m_shown_w = shown_w;
+    m_shown_h = shown_h;
     invalidate();
 }
 
-int Window::client_x(int x) const { return x >= m_origin_x ? (x - m_origin_x) / m_scale : -1; }
+// A point of the window in client coordinates: at scale N each client pixel is N pixels wide; in
+// a frame made smaller, less than one.
+int Window::client_x(int x) const {
+    return x >= m_origin_x ? static_cast<int>(std::int64_t{x - m_origin_x} * m_width / m_shown_w) : -1;
+}
 
-int Window::client_y(int y) const { return y >= m_origin_y ? (y - m_origin_y) / m_scale : -1; }
+int Window::client_y(int y) const {
+    return y >= m_origin_y ? static_cast<int>(std::int64_t{y - m_origin_y} * m_height / m_shown_h) : -1;
+}
+
+Rect Window::room(const SDL_Surface* screen) {
+    if (!m_actual_known) {
+        m_actual = actual_size(m_sdl);
+        m_actual_known = true;
+    }
+    const Rect surface{0, 0, screen->w, screen->h};
+    return m_actual ? surface.intersect(*m_actual) : surface;
+}
 
 void Window::close() {
     if (m_sdl) {
@@ -188,16 +222,20 @@ void Window::invalidate(Rect area) {
 SDL_Surface* Window::canvas() {
     if (m_sdl) {
         SDL_Surface* screen = SDL_GetWindowSurface(m_sdl);
-        if (screen) lay_out(screen->w, screen->h);
+        if (screen) {
+            const Rect on_screen = room(screen);
+            lay_out(on_screen.w, on_screen.h);
+        }
         const int w = m_width * m_scale, h = m_height * m_scale;
-        if (screen && screen->format->format == SDL_PIXELFORMAT_XRGB8888 && screen->w == w && screen->h == h) {
+        const bool direct = screen && screen->format->format == SDL_PIXELFORMAT_XRGB8888 && !shrunk();
+        if (direct && screen->w == w && screen->h == h) {
             m_buffer.reset();
             m_view.reset();
             return screen;
         }
-        // In fullscreen the frame is painted straight into its part of the screen's surface.
-        if (screen && screen->format->format == SDL_PIXELFORMAT_XRGB8888 && m_fullscreen &&
-            m_origin_x + w <= screen->w && m_origin_y + h <= screen->h) {
+        // In a larger window (fullscreen) the frame is painted straight into its part of the
+        // screen's surface.
+        if (direct && m_origin_x + w <= screen->w && m_origin_y + h <= screen->h) {
             auto* corner = static_cast<std::uint8_t*>(screen->pixels) + std::ptrdiff_t{m_origin_y} * screen->pitch +
                            std::ptrdiff_t{m_origin_x} * 4;
             if (!m_view || m_view->pixels != corner || m_view->w != w || m_view->h != h ||
@@ -248,16 +286,36 @@ void Window::present(const std::vector<Rect>& areas, bool whole_surface) {
     if (!m_sdl) return;
     SDL_Surface* screen = SDL_GetWindowSurface(m_sdl);
     if (!screen) return;
+    // Only rectangles inside the surface reach the system: X11 ends the program over any other.
+    const Rect surface{0, 0, screen->w, screen->h};
     std::vector<SDL_Rect> rects;
     rects.reserve(areas.size() + 1);
-    for (const Rect& a : areas) {
-        const Rect p = scaled(a);
-        SDL_Rect from{p.x, p.y, p.w, p.h}, to{p.x + m_origin_x, p.y + m_origin_y, p.w, p.h};
-        rects.push_back(to);
-        if (m_buffer) SDL_BlitSurface(m_buffer.get(), &from, screen, &to);
+    const auto add = [&](const Rect& r) {
+        const Rect cut = r.intersect(surface);
+        if (!cut.empty()) rects.push_back({cut.x, cut.y, cut.w, cut.h});
+    };
+    if (m_buffer && shrunk()) {
+        // The whole frame, made smaller, each time: smoothing mixes neighbouring pixels, so a
+        // part of it alone would not meet the rest at its edges.
+        SDL_Rect to{m_origin_x, m_origin_y, m_shown_w, m_shown_h};
+        if (m_buffer->format->format == screen->format->format)
+            SDL_SoftStretchLinear(m_buffer.get(), nullptr, screen, &to);
+        else
+            SDL_BlitScaled(m_buffer.get(), nullptr, screen, &to);
+        add({m_origin_x, m_origin_y, m_shown_w, m_shown_h});
+    } else {
+        for (const Rect& a : areas) {
+            const Rect p = scaled(a);
+            SDL_Rect from{p.x, p.y, p.w, p.h}, to{p.x + m_origin_x, p.y + m_origin_y, p.w, p.h};
+            add({to.x, to.y, to.w, to.h});
+            if (m_buffer) SDL_BlitSurface(m_buffer.get(), &from, screen, &to);
+        }
     }
-    if (whole_surface) rects.assign(1, SDL_Rect{0, 0, screen->w, screen->h});
-    SDL_UpdateWindowSurfaceRects(m_sdl, rects.data(), static_cast<int>(rects.size()));
+    if (whole_surface) {
+        rects.clear();
+        add(surface);
+    }
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(m_sdl, rects.data(), static_cast<int>(rects.size()));
 }
 
 void Window::repaint() {
@@ -265,7 +323,7 @@ void Window::repaint() {
     m_canvas = canvas();
     // Around a frame smaller than the window (in fullscreen) the screen is black.
     SDL_Surface* screen = m_sdl ? SDL_GetWindowSurface(m_sdl) : nullptr;
-    const bool margin = screen && (screen->w != m_width * m_scale || screen->h != m_height * m_scale);
+    const bool margin = screen && (screen->w != m_shown_w || screen->h != m_shown_h);
     if (margin) SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
     compose(m_canvas, whole);
     m_full_dirty = false;
@@ -369,7 +427,12 @@ void Window::handle_event(const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_SIZE_CHANGED:  // the system gives the window a new surface
-        case SDL_WINDOWEVENT_RESTORED: invalidate(); break;
+        case SDL_WINDOWEVENT_RESTORED:
+            // The window may have another size than the system last said: a window grown shows
+            // only as uncovered.
+            m_actual_known = false;
+            invalidate();
+            break;
         default: break;
         }
         break;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ public:
     // Set before show(); 1 to max_scale.
     void set_scale(int scale);
     // The factor of the frame being drawn: the one set, or in fullscreen the largest that fits.
+    // The frame is laid out on the size the system window really has, whatever was asked for: a
+    // window larger than the frame has it centred on black, one smaller takes the largest factor
+    // that fits; where even the frame at 1 does not fit, it is drawn at 1 and shown whole, smoothly
+    // made smaller to fit, clicks taken back to client coordinates.
     int scale() const { return m_scale; }
     // Fullscreen on the desktop's own resolution: the frame at the largest integer scale that
     // fits the screen, centred on black. Leaving it gives back the window at its own scale.
@@ -90,8 +95,13 @@ private:
     // A point of the system window in client coordinates (the scale and the margin taken out).
     int client_x(int x) const;
     int client_y(int y) const;
-    // The scale and the place of the frame on a system surface of w × h.
+    // The scale and the place of the frame in a system window of w × h.
     void lay_out(int w, int h);
+    // Whether the frame is shown smaller than it is drawn (a window smaller than it at scale 1).
+    bool shrunk() const { return m_shown_w != m_width * m_scale || m_shown_h != m_height * m_scale; }
+    // The part of the window's surface that is on screen: the surface, cut to the size the
+    // system window really has.
+    Rect room(const SDL_Surface* screen);
 
     std::string m_caption;
     int m_width, m_height;
@@ -106,6 +116,10 @@ private:
     int m_window_scale = 1;              // the factor set for the window
     int m_scale = 1;                     // the factor of the frame being drawn
     int m_origin_x = 0, m_origin_y = 0;  // the frame's corner in the system window
+    int m_shown_w, m_shown_h;            // the frame's size on screen
+    // The size of the system window as the system has it, asked again after each change of it.
+    std::optional<Rect> m_actual;
+    bool m_actual_known = false;
     bool m_fullscreen = false;
     Bitmap m_icon;
     Control* m_hovered = nullptr;

@@ -8,7 +8,9 @@
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 namespace gui {
 
@@ -106,6 +108,79 @@ void ask_fixed_size_frame(SDL_Window* window) {
     XChangeProperty(display, xwindow, motif, motif, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&hints),
                     5);
     XFlush(display);
+}
+
+std::optional<Rect> actual_size(SDL_Window* window) {
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!x11_of(window, display, xwindow)) return std::nullopt;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, xwindow, &attributes)) return std::nullopt;
+    return Rect{0, 0, attributes.width, attributes.height};
+}
+
+namespace {
+
+// Whether the window manager says it does `what` (in _NET_SUPPORTED on the root window).
+bool supported(Display* display, Atom what) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), atom(display, "_NET_SUPPORTED"), 0, 1 << 16, False,
+                           XA_ATOM, &actual, &format, &count, &after, &data) == Success &&
+        data) {
+        if (actual == XA_ATOM && format == 32) {
+            const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == what;
+        }
+        XFree(data);
+    }
+    return found;
+}
+
+std::optional<FrameExtents> read_frame_extents(Display* display, ::Window xwindow, Atom extents) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<FrameExtents> out;
+    if (XGetWindowProperty(display, xwindow, extents, 0, 4, False, XA_CARDINAL, &actual, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (actual == XA_CARDINAL && format == 32 && count == 4) {
+            const auto* v = reinterpret_cast<const unsigned long*>(data);
+            out = FrameExtents{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                               static_cast<int>(v[3])};
+        }
+        XFree(data);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<FrameExtents> frame_extents(SDL_Window* window) {
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!x11_of(window, display, xwindow)) return std::nullopt;
+    const Atom request = atom(display, "_NET_REQUEST_FRAME_EXTENTS"), extents = atom(display, "_NET_FRAME_EXTENTS");
+    if (!supported(display, request)) return std::nullopt;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xwindow;
+    event.xclient.message_type = request;
+    event.xclient.format = 32;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+    // The answer is a property of the window; the window manager sets it at once, or not at all.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    do {
+        if (auto found = read_frame_extents(display, xwindow, extents)) return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < end);
+    return std::nullopt;
 }
 
 }  // namespace gui

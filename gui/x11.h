@@ -1,6 +1,10 @@
 // What the toolkit does with the X Window System itself, beside SDL.
 #pragma once
 
+#include <optional>
+
+#include "gui/control.h"
+
 struct SDL_Window;
 
 namespace gui {
@@ -17,5 +21,21 @@ void make_dialog(SDL_Window* box, SDL_Window* owner);
 // Under X11: asks the window manager for the frame of a window of fixed size, with a title, a
 // window menu, minimise and close, but no maximise and no resizing. Elsewhere it does nothing.
 void ask_fixed_size_frame(SDL_Window* window);
+
+// Under X11: the size the window has on the X server, as {0, 0, w, h}. SDL takes a window to have
+// the size it asked for even where nobody grants it (fullscreen with no window manager leaves the
+// window as it was). Elsewhere nothing.
+std::optional<Rect> actual_size(SDL_Window* window);
+
+// The frame a window manager puts around a window, in pixels on each side.
+struct FrameExtents {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    friend bool operator==(const FrameExtents&, const FrameExtents&) = default;
+};
+
+// Under X11, for a window not yet shown: the frame the window manager will put around it, as it
+// answers _NET_REQUEST_FRAME_EXTENTS, waiting a moment for the answer. Nothing where no window
+// manager answers.
+std::optional<FrameExtents> frame_extents(SDL_Window* window);
 
 }  // namespace gui

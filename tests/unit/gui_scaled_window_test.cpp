@@ -281,6 +281,46 @@ TEST_F(ScaledWindow, FullscreenCentresTheLargestScaleOnBlackAndComesBack) {
     gui::Application::instance().set_main_window(&window);
 }
 
+// A window given another size than the frame at its scale: the largest factor that fits, centred
+// on black; smaller than the frame at 1, the frame whole, made smaller. Clicks find their control.
+TEST_F(ScaledWindow, AWindowOfAnotherSizeShowsTheFrameWholeAndTakesClicksInPlace) {
+    gui::Label left("left", {0, 0, 50, 80});
+    left.set_color({200, 0, 0});
+    gui::Label right("right", {50, 0, 50, 80});
+    right.set_color({0, 0, 200});
+    window.add(left);
+    window.add(right);
+    watch(left);
+    watch(right);
+    window.set_scale(2);
+    window.show();
+    struct Case {
+        int w, h, scale;
+        int x, y, shown_w, shown_h;  // where the frame shows
+    };
+    for (const Case c :
+         {Case{150, 130, 1, 25, 25, 100, 80}, Case{50, 60, 1, 0, 10, 50, 40}, Case{250, 170, 2, 25, 5, 200, 160}}) {
+        SDL_SetWindowSize(window.sdl_window(), c.w, c.h);
+        process();  // the system tells the window of its new size
+        window.update();
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        EXPECT_EQ(window.scale(), c.scale);
+        EXPECT_EQ(raw(c.x + c.shown_w / 4, c.y + c.shown_h / 2), (Color{200, 0, 0}));
+        EXPECT_EQ(raw(c.x + 3 * c.shown_w / 4, c.y + c.shown_h / 2), (Color{0, 0, 200}));
+        EXPECT_EQ(raw(c.x + c.shown_w / 2, c.y + c.shown_h), Color{});
+        if (c.x > 0) EXPECT_EQ(raw(c.x - 1, c.y), Color{});
+        if (c.y > 0) EXPECT_EQ(raw(c.x, c.y - 1), Color{});
+        log.clear();
+        // Just left of the middle, and just right of it; then on the margin, where there is nothing.
+        const int middle = c.x + c.shown_w / 2;
+        click(middle - 1, c.y + 1);
+        click(middle, c.y + c.shown_h - 1);
+        click(c.x + c.shown_w / 2, c.y + c.shown_h);
+        process();
+        EXPECT_EQ(log, (std::vector<std::string>{"click left", "click right"}));
+    }
+}
+
 // A box at scale 2: the face at 26 px, and every margin, the icon and the button twice as large.
 TEST(ScaledBox, EveryMeasureIsScaled) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
