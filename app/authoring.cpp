@@ -2,16 +2,22 @@
 // tried straight from the start.
 #include "app/authoring.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "app/form.h"
 #include "gui/application.h"
-#include "gui/files.h"
 #include "gui/resources.h"
+#include "gui/text.h"
 
 namespace {
 
@@ -24,6 +30,68 @@ constexpr Group groups[] = {{"call", 3}, {"name", 5}, {"talk", 10}, {"touch", 5}
 
 std::string_view bytes_of(std::span<const std::uint8_t> data) {
     return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
+
+std::string script_path(const std::string& folder, const std::string& name) {
+    return (std::filesystem::path(folder) / (name + ".txt")).string();
+}
+
+// What stands at a script's name in the folder to export into; on an error, errno says why.
+enum class Found { nothing, same, differs, link, not_a_file, error };
+
+Found look_at(const std::string& path, std::string_view builtin) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Found::nothing : Found::error;
+    if (S_ISLNK(st.st_mode)) return Found::link;
+    if (!S_ISREG(st.st_mode)) return Found::not_a_file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP ? Found::link : Found::error;
+    // One byte more than the script tells a longer file.
+    std::string old(builtin.size() + 1, '\0');
+    std::size_t have = 0;
+    while (have < old.size()) {
+        const ssize_t n = ::read(fd, old.data() + have, old.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int why = errno;
+            ::close(fd);
+            errno = why;
+            return Found::error;
+        }
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    old.resize(have);
+    return old == builtin ? Found::same : Found::differs;
+}
+
+// Writes a script where none is: into a file of its own in the folder, then renamed to its name,
+// so that a full disk or a kill meanwhile never leaves a part of a script at the name, where the
+// game would play it. The name is never followed, nor anything there replaced. 0, else the
+// system's error number.
+int write_new(const std::string& folder, const std::string& name, std::string_view data, mode_t mode) {
+    const std::string path = script_path(folder, name);
+    std::string temporary = (std::filesystem::path(folder) / ("." + name + ".txt.XXXXXX")).string();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    int failed = 0;
+    for (std::size_t done = 0; done < data.size() && !failed;) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n >= 0)
+            done += static_cast<std::size_t>(n);
+        else if (errno != EINTR)
+            failed = errno;
+    }
+    if (!failed && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)) failed = errno;
+    if (::close(fd) != 0 && !failed) failed = errno;
+    if (!failed && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+        failed = errno;
+        // A file system that cannot promise not to replace: the name was free when looked at.
+        if (failed == EINVAL && ::rename(temporary.c_str(), path.c_str()) == 0) failed = 0;
+    }
+    if (failed) ::unlink(temporary.c_str());
+    return failed;
 }
 
 }  // namespace
@@ -47,46 +115,57 @@ bool is_game_script(std::string_view name) {
 }
 
 int export_scripts(const std::string& folder) {
-    namespace fs = std::filesystem;
     std::error_code error;
-    fs::create_directories(folder, error);
-    if (error || !fs::is_directory(folder)) {
-        std::fprintf(stderr, "nugaroll: cannot make the folder '%s': %s\n", folder.c_str(),
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder, error)) {
+        std::fprintf(stderr, "nugaroll: cannot make the folder '%s': %s\n", gui::path_utf8(folder).c_str(),
                      (error ? error : std::make_error_code(std::errc::not_a_directory)).message().c_str());
         return 1;
     }
-    // An existing file that differs may hold an author's changes: nothing is overwritten.
-    int differing = 0;
+    // An existing file that differs may hold an author's changes, and a link may lead anywhere:
+    // nothing is overwritten, nothing followed. A script already there as built in is left be.
+    std::vector<std::string> missing;
+    int refused = 0;
     for (const std::string& name : game_script_names()) {
-        const fs::path path = fs::path(folder) / (name + ".txt");
-        if (!fs::exists(path)) continue;
-        std::string old;
-        try {
-            const gui::FileBytes read = gui::read_file(path.string(), 1 << 20);
-            old.assign(read.data.get(), read.size);
-        } catch (const std::exception&) {
-        }
-        if (old != bytes_of(gui::find_resource("TEXT", name))) {
-            std::fprintf(stderr, "nugaroll: %s is there already and differs from the built-in script\n", path.c_str());
-            ++differing;
-        }
-    }
-    if (differing > 0) {
-        std::fprintf(stderr, "nugaroll: nothing written; move those files away, or export into another folder\n");
-        return 1;
-    }
-    for (const std::string& name : game_script_names()) {
-        const fs::path path = fs::path(folder) / (name + ".txt");
-        const std::string_view data = bytes_of(gui::find_resource("TEXT", name));
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        out.close();
-        if (!out) {
-            std::fprintf(stderr, "nugaroll: cannot write %s\n", path.c_str());
+        const std::string path = script_path(folder, name);
+        const std::string shown = gui::path_utf8(path);
+        switch (const Found found = look_at(path, bytes_of(gui::find_resource("TEXT", name)))) {
+        case Found::nothing: missing.push_back(name); break;
+        case Found::same: break;
+        case Found::differs:
+        case Found::link:
+        case Found::not_a_file:
+            std::fprintf(stderr, "nugaroll: %s is there already and %s\n", shown.c_str(),
+                         found == Found::differs ? "differs from the built-in script"
+                         : found == Found::link  ? "is a symbolic link"
+                                                 : "is not a file");
+            ++refused;
+            break;
+        case Found::error:
+            std::fprintf(stderr, "nugaroll: cannot read %s: %s\n", shown.c_str(), std::strerror(errno));
             return 1;
         }
     }
-    std::printf("%zu scripts written to %s\n", game_script_names().size(), folder.c_str());
+    if (refused > 0) {
+        std::fprintf(stderr, "nugaroll: nothing written; move those files away, or export into another folder\n");
+        return 1;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const std::string& name : missing) {
+        const std::string path = script_path(folder, name);
+        if (const int failed = write_new(folder, name, bytes_of(gui::find_resource("TEXT", name)), 0666 & ~mask)) {
+            std::fprintf(stderr, "nugaroll: cannot write %s: %s\n", gui::path_utf8(path).c_str(),
+                         failed == EEXIST ? "something else was put there meanwhile" : std::strerror(failed));
+            return 1;
+        }
+    }
+    const std::size_t there = game_script_names().size() - missing.size();
+    const std::string shown = gui::path_utf8(folder);
+    if (there == 0)
+        std::printf("%zu scripts written to %s\n", missing.size(), shown.c_str());
+    else
+        std::printf("%zu scripts written to %s (%zu there already)\n", missing.size(), shown.c_str(), there);
     return 0;
 }
 

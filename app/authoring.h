@@ -17,9 +17,10 @@ bool is_game_script(std::string_view name);
 // The names in short, for messages: "call1-3, name1-5, ...".
 extern const char* const game_script_list;
 
-// Writes every built-in script into `folder` (made if missing) as <name>.txt, byte for byte. A file
-// there that differs is an author's work: then nothing is written. Messages go to the terminal;
-// the exit code.
+// Writes every built-in script into `folder` (made if missing) as <name>.txt, byte for byte, each
+// whole or not at all. A file there that differs is an author's work, and a link or a folder at a
+// script's name is not ours to follow or replace: then nothing is written. A script already there
+// as built in is left as it is. Messages go to the terminal; the exit code.
 int export_scripts(const std::string& folder);
 
 // A script to start in, with the story stage and flags it is to meet.

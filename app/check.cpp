@@ -3,7 +3,6 @@
 #include "app/check.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,6 +11,7 @@
 #include "app/authoring.h"
 #include "app/layout.h"
 #include "app/paths.h"
+#include "gui/bitmap.h"
 #include "gui/files.h"
 #include "gui/text.h"
 #include "script/bytes.h"
@@ -66,80 +66,134 @@ private:
     std::string m_why;
 };
 
-// Each picture a shown line names, where the game would open it. A script names the same few
-// pictures on line after line, so each path is looked up once per check.
+// Each picture a shown line names, read and decoded where the game would read it, and refused
+// for what the game would refuse it for. A script names the same few pictures on line after line,
+// so each is read once per check; the answers kept are few enough for a script that names
+// thousands of different ones.
 class Pictures {
 public:
     void check(const script::ShownLine& line, std::vector<script::Diagnostic>& out) {
+        constexpr std::size_t most_kept = 4096;
         for (const std::string& name : line.pictures) {
-            auto found = m_missing.find(name);
-            if (found == m_missing.end()) {
-                const std::string path = data_path("files/" + bytes::with_slashes(name) + ".bmp");
-                found = m_missing.emplace(name, gui::file_exists(path) ? std::string() : path).first;
+            auto found = m_refused.find(name);
+            if (found == m_refused.end()) {
+                if (m_refused.size() >= most_kept) m_refused.clear();
+                found = m_refused.emplace(name, refusal(name)).first;
             }
-            if (!found->second.empty()) out.push_back({line.line, true, gui::file_open_message(found->second, ENOENT)});
+            if (!found->second.empty()) out.push_back({line.line, true, found->second});
         }
     }
 
 private:
-    std::unordered_map<std::string, std::string> m_missing;  // name -> the path it is missing from; empty when found
+    static std::string refusal(const std::string& name) {
+        try {
+            gui::Bitmap::load_file(data_path("files/" + bytes::with_slashes(name) + ".bmp"));
+            return {};
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    }
+
+    std::unordered_map<std::string, std::string> m_refused;  // name -> the game's error; empty when it shows
 };
 
-// The files to check: each path itself, or the .txt files of a folder in name order.
-std::vector<std::string> script_files(const std::vector<std::string>& paths) {
-    std::vector<std::string> files;
+// The files to check: each path itself, or the .txt files of a folder in name order. A folder
+// that cannot be listed is a problem of its own, given with the system's reason.
+struct ScriptFile {
+    std::string path;
+    std::string unlisted;  // why the folder `path` could not be listed, else empty
+};
+
+std::vector<ScriptFile> script_files(const std::vector<std::string>& paths) {
+    std::vector<ScriptFile> files;
     for (const std::string& path : paths) {
         std::error_code error;
         if (!fs::is_directory(path, error)) {
-            files.push_back(path);
+            files.push_back({path, {}});
             continue;
         }
         std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(path, error))
-            if (entry.path().extension() == ".txt" && !entry.is_directory(error))
-                found.push_back((fs::path(path) / entry.path().filename()).string());
+        fs::directory_iterator entry(path, error);
+        for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+            std::error_code kind;
+            if (entry->path().extension() == ".txt" && !entry->is_directory(kind))
+                found.push_back((fs::path(path) / entry->path().filename()).string());
+        }
+        if (error) {
+            files.push_back({path, "the folder cannot be listed: " + error.message()});
+            continue;
+        }
         std::sort(found.begin(), found.end());
-        files.insert(files.end(), found.begin(), found.end());
+        for (std::string& file : found) files.push_back({std::move(file), {}});
     }
     return files;
 }
 
+// The findings of one script, written as they come.
+class Report : public script::CheckSink {
+public:
+    Report(const std::string& file, const Writer& write, CheckTotals& totals, Pictures& pictures,
+           const Measure& measure)
+        : m_file(gui::path_utf8(file)), m_write(write), m_totals(totals), m_pictures(pictures), m_measure(measure) {}
+
+    void found(const script::Diagnostic& d) override {
+        m_write(m_file + ":" + str(d.line) + (d.error ? ": error: " : ": warning: ") + gui::to_utf8(d.message) + "\n");
+        ++(d.error ? m_totals.errors : m_totals.warnings);
+    }
+    void shown(const script::ShownLine& line) override {
+        m_more.clear();
+        m_pictures.check(line, m_more);
+        m_measure.check(line, m_more);
+        for (const script::Diagnostic& d : m_more) found(d);
+    }
+
+private:
+    std::string m_file;
+    const Writer& m_write;
+    CheckTotals& m_totals;
+    Pictures& m_pictures;
+    const Measure& m_measure;
+    std::vector<script::Diagnostic> m_more;
+};
+
 }  // namespace
 
-CheckTotals check_scripts(const std::vector<std::string>& paths, std::string& out, std::string& note) {
+CheckTotals check_scripts(const std::vector<std::string>& paths, const Writer& write, std::string& note) {
     CheckTotals totals;
     const Measure measure;
     Pictures pictures;
     note = measure.why();
-    for (const std::string& file : script_files(paths)) {
-        ++totals.scripts;
-        std::string text;
-        try {
-            const gui::FileBytes read = gui::read_file(file, LineBuffer::max_text + 1);
-            text.assign(read.data.get(), read.size);
-        } catch (const std::exception& e) {
-            out += file + ": error: " + gui::to_utf8(e.what()) + "\n";
+    for (const ScriptFile& file : script_files(paths)) {
+        if (!file.unlisted.empty()) {
+            write(gui::path_utf8(file.path) + ": error: " + file.unlisted + "\n");
             ++totals.errors;
             continue;
         }
-        script::CheckReport report = script::check_script(text);
-        auto& found = report.diagnostics;
-        const fs::path name(file);
+        ++totals.scripts;
+        std::string text;
+        try {
+            // A script piped to the checker is waited for, where the game would take what is there.
+            const gui::FileBytes read = gui::read_file(file.path, LineBuffer::max_text + 1, true);
+            text.assign(read.data.get(), read.size);
+        } catch (const std::exception& e) {
+            write(gui::path_utf8(file.path) + ": error: " + gui::to_utf8(e.what()) + "\n");
+            ++totals.errors;
+            continue;
+        }
+        Report report(file.path, write, totals, pictures, measure);
+        const fs::path name(file.path);
         if (name.extension() != ".txt" || !is_game_script(name.stem().string()))
-            found.insert(found.begin(), {1, false,
-                                         "the game loads no script named \"" + name.stem().string() +
-                                             "\": it reads text/<name>.txt for " + game_script_list});
-        for (const script::ShownLine& line : report.shown) {
-            pictures.check(line, found);
-            measure.check(line, found);
-        }
-        std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
-        for (const script::Diagnostic& d : found) {
-            out += file + ":" + str(d.line) + (d.error ? ": error: " : ": warning: ") + gui::to_utf8(d.message) + "\n";
-            ++(d.error ? totals.errors : totals.warnings);
-        }
+            report.found({1, false,
+                          "the game loads no script named \"" + gui::path_text(name.stem().string()) +
+                              "\": it reads text/<name>.txt for " + game_script_list});
+        script::check_script(text, report);
     }
     return totals;
+}
+
+CheckTotals check_scripts(const std::vector<std::string>& paths, std::string& out, std::string& note) {
+    return check_scripts(
+        paths, [&out](const std::string& line) { out += line; }, note);
 }
 
 std::string check_summary(const CheckTotals& totals) {
@@ -151,15 +205,19 @@ int check_command(const std::vector<std::string>& paths, const std::string& play
     std::vector<std::string> checked = paths;
     if (checked.empty()) {
         std::error_code error;
+        // Run in the player's folder, the working folder's text/ is the player's: checked once.
         for (const std::string& folder : {std::string("text"), player_folder.empty() ? "" : player_folder + "/text"})
-            if (!folder.empty() && fs::is_directory(folder, error)) checked.push_back(folder);
+            if (!folder.empty() && fs::is_directory(folder, error) &&
+                std::none_of(checked.begin(), checked.end(),
+                             [&](const std::string& other) { return fs::equivalent(folder, other, error); }))
+                checked.push_back(folder);
         if (checked.empty())
             std::fprintf(stderr, "nugaroll: no text folder to check, in the working folder or in %s\n",
-                         player_folder.empty() ? "(no data folder)" : player_folder.c_str());
+                         player_folder.empty() ? "(no data folder)" : gui::path_utf8(player_folder).c_str());
     }
-    std::string report, note;
-    const CheckTotals totals = check_scripts(checked, report, note);
-    std::fputs(report.c_str(), stdout);
+    std::string note;
+    const CheckTotals totals = check_scripts(
+        checked, [](const std::string& line) { std::fputs(line.c_str(), stdout); }, note);
     if (!note.empty()) std::fprintf(stderr, "nugaroll: %s\n", note.c_str());
     std::printf("%s\n", check_summary(totals).c_str());
     return totals.errors > 0 ? 1 : 0;

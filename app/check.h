@@ -1,6 +1,7 @@
 // The script checker: every problem of a script, with its line, before anyone plays it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,10 +9,16 @@ struct CheckTotals {
     int scripts = 0, errors = 0, warnings = 0;
 };
 
-// Checks each script file, or each .txt file of each folder, of `paths`, and appends a line for
-// each problem, "PATH:LINE: error: MESSAGE" or "... warning: ...", in UTF-8, to `out`. Pictures
-// are looked for where the game looks for them; rows are measured in the game's face, when one
-// is installed (else `note` says why they were not).
+// Where the report goes, a line at a time.
+using Writer = std::function<void(const std::string& line)>;
+
+// Checks each script file, or each .txt file of each folder, of `paths`, and writes a line for
+// each problem as it is found, "PATH:LINE: error: MESSAGE" or "... warning: ...", in UTF-8.
+// Pictures are read where the game reads them and refused for what the game refuses; rows are
+// measured in the game's face, when one is installed (else `note` says why they were not). A file
+// that cannot be read, or a folder that cannot be listed, is an error.
+CheckTotals check_scripts(const std::vector<std::string>& paths, const Writer& write, std::string& note);
+// The same, the lines appended to `out`.
 CheckTotals check_scripts(const std::vector<std::string>& paths, std::string& out, std::string& note);
 
 // The summary line: "27 scripts checked: 0 errors, 0 warnings".

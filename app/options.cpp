@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "gui/text.h"
 #include "script/bytes.h"
 
 namespace {
@@ -26,7 +27,7 @@ void print_usage(std::FILE* to, const std::string& player, const std::string& in
                  "  F11, Alt+Enter       fullscreen, and back to the window\n"
                  "To quit, say goodbye (the last command) and click the ending, or close the window.\n"
                  "\n"
-                 "Files (the game writes none):\n"
+                 "Files the game reads (playing writes none):\n"
                  "  files/ch001.bmp ... ch008.bmp  her pictures (Windows bitmaps)\n"
                  "  text/<script>.txt              scripts that replace built-in ones (Shift-JIS)\n"
                  "Each is looked for in the working folder first, then in\n"
@@ -51,8 +52,9 @@ void print_usage(std::FILE* to, const std::string& player, const std::string& in
                  "    --flag N=V            with flag N (1 to 50) set to V first; may be repeated\n"
                  "    --stage S             at story stage S (by default 0 for the call scripts, 1\n"
                  "                          for the others)\n",
-                 player.empty() ? "(no data folder: neither XDG_DATA_HOME nor a home is set)" : player.c_str(),
-                 installed.empty() ? "(unknown)" : installed.c_str(), game_script_list);
+                 player.empty() ? "(no data folder: neither XDG_DATA_HOME nor a home is set)"
+                                : gui::path_utf8(player).c_str(),
+                 installed.empty() ? "(none)" : gui::path_utf8(installed).c_str(), game_script_list);
 }
 
 // A usage error: its message, then the usage, on the error stream.

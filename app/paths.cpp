@@ -2,9 +2,13 @@
 #include "app/paths.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +23,41 @@ std::string home_folder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
     return {};
+}
+
+// The running program's own path, links resolved; empty when unknown.
+std::string own_program() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return {};
+        if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<std::size_t>(n));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The path with its links resolved; empty when it is not there.
+std::string real_path(const std::string& path) {
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+// Whether no one but the player and the system can change what a folder holds: it and each folder
+// above it belong to the player or to root, and none of them can be written by others, but for a
+// folder above it with the sticky bit (such as /tmp), in which each entry can be moved only by its
+// owner.
+bool safe_folder(const std::string& folder) {
+    std::string path = real_path(folder);
+    if (path.empty()) return false;
+    const uid_t player = ::geteuid();
+    for (bool own = true;; own = false) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        if (st.st_uid != player && st.st_uid != 0) return false;
+        if ((st.st_mode & S_IWOTH) && (own || !(st.st_mode & S_ISVTX))) return false;
+        if (path == "/") return true;
+        path.erase(std::max<std::size_t>(path.rfind('/'), 1));
+    }
 }
 
 }  // namespace
@@ -36,25 +75,23 @@ std::string player_data_folder(const std::string& game) {
 }
 
 std::string installed_data_folder(const std::string& from_program) {
-    std::vector<char> buffer(4096);
-    for (;;) {
-        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) return {};
-        if (static_cast<std::size_t>(n) < buffer.size()) {
-            const std::string program(buffer.data(), static_cast<std::size_t>(n));
-            const std::size_t slash = program.rfind('/');
-            if (slash == std::string::npos) return {};
-            // Each leading "../" of from_program takes one folder off the program's.
-            std::string folder = program.substr(0, slash);
-            std::string rest = from_program;
-            while (rest.starts_with("../") && !folder.empty()) {
-                folder.erase(folder.rfind('/'));
-                rest.erase(0, 3);
-            }
-            return folder + "/" + rest;
-        }
-        buffer.resize(buffer.size() * 2);
+    const std::string program = own_program();
+    const std::size_t slash = program.rfind('/');
+    if (slash == std::string::npos || slash == 0) return {};
+    std::string folder = program.substr(0, slash);
+    // Only a program where an install puts it looks beside itself: one copied anywhere else, say to
+    // the temporary folder, would read whatever pictures someone left in the folder above.
+    const std::string_view lies_in = std::string_view(folder).substr(folder.rfind('/') + 1);
+    if (lies_in != "bin" && lies_in != "games") return {};
+    // Each leading "../" of from_program takes one folder off the program's.
+    std::string rest = from_program;
+    while (rest.starts_with("../") && !folder.empty()) {
+        folder.erase(folder.rfind('/'));
+        rest.erase(0, 3);
     }
+    // The pictures are read from files/ in it.
+    const std::string installed = real_path(folder + "/" + rest);
+    return !installed.empty() && safe_folder(installed + "/files") ? installed : std::string();
 }
 
 std::string data_path(const std::string& game_path) {

@@ -2,6 +2,7 @@
 #include "gui/bitmap.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -245,6 +246,24 @@ SDL_Surface* read_plain_24(const std::uint8_t* pixels, const Layout& layout, boo
 
 void SurfaceDeleter::operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 
+namespace {
+int g_runs = 0;  // decoding runs alive
+}  // namespace
+
+DecodingRun::DecodingRun() {
+    if (g_runs++ > 0) return;
+    // Above the largest picture, and a heap that keeps what is freed at its top until the end.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+}
+
+DecodingRun::~DecodingRun() {
+    if (--g_runs > 0) return;
+    mallopt(M_MMAP_THRESHOLD, own_memory_from);
+    mallopt(M_TRIM_THRESHOLD, own_memory_from);
+    malloc_trim(0);
+}
+
 Bitmap Bitmap::from_bmp_bytes(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') invalid_bitmap();
     if (bytes.size() < file_header_size + 4) read_error();
@@ -346,7 +365,7 @@ Bitmap Bitmap::load_file(const std::string& path) {
     const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
     const bool bmp = extension.size() == 3 && (extension[0] | 0x20) == 'b' && (extension[1] | 0x20) == 'm' &&
                      (extension[2] | 0x20) == 'p';
-    if (!bmp) throw Error(format_message(sjis("拡張子 .%s の画像形式は処理できません"), extension));
+    if (!bmp) throw Error(format_message(sjis("拡張子 .%s の画像形式は処理できません"), path_text(extension)));
     return from_bmp_file(path);
 }
 

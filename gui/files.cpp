@@ -56,12 +56,10 @@ std::string full_path(const std::string& path) {
 }  // namespace
 
 std::string file_open_message(const std::string& path, int error_number) {
-    const std::string shown = full_path(path);
-    std::string message = sjis("ファイル \"") + shown + sjis("\" は開けません。") + std::strerror(error_number);
-    return message;
+    return sjis("ファイル \"") + path_text(full_path(path)) + sjis("\" は開けません。") + std::strerror(error_number);
 }
 
-InputFile::InputFile(const std::string& path) : m_path(path) {
+InputFile::InputFile(const std::string& path, bool wait) : m_path(path) {
     // A name with a NUL byte would open some other, shorter name.
     if (path.find('\0') != std::string::npos) throw Error(file_open_message(path, ENOENT));
     m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -73,6 +71,7 @@ InputFile::InputFile(const std::string& path) : m_path(path) {
         throw Error(file_open_message(path, err));
     }
     m_size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    if (wait) ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 InputFile::~InputFile() { ::close(m_fd); }
@@ -106,8 +105,8 @@ void InputFile::read_to(std::string& data, std::size_t size) {
     data.resize(have);
 }
 
-FileBytes read_file(const std::string& path, std::size_t limit) {
-    InputFile file(path);
+FileBytes read_file(const std::string& path, std::size_t limit, bool wait) {
+    InputFile file(path, wait);
     // Room for the file as it stands and one byte more, so that its end is seen without growing;
     // a file that grows meanwhile, or tells no size, is read on in steps, each a new block.
     constexpr std::size_t step = 65536;

@@ -11,10 +11,13 @@ namespace gui {
 bool file_exists(const std::string& path);
 
 // A file open for reading, for a reader that learns from its first bytes how many more it needs.
-// Opening it fails as read_file does. Opened without blocking, so a named pipe cannot stall it.
+// Opening it fails as read_file does. Opened without blocking, so a named pipe cannot stall it;
+// reads do not wait either (a pipe with nothing in it yet fails with the system's reason) unless
+// `wait` is given: then they wait for what a writer has still to write, and a pipe that has no
+// writer still ends at once.
 class InputFile {
 public:
-    explicit InputFile(const std::string& path);
+    explicit InputFile(const std::string& path, bool wait = false);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -39,8 +42,8 @@ struct FileBytes {
 };
 
 // The file's bytes, at most `limit` of them. A file that cannot be opened or read fails with
-// "ファイル "%s" は開けません。%s": its full path, then the system's reason.
-FileBytes read_file(const std::string& path, std::size_t limit);
+// "ファイル "%s" は開けません。%s": its full path, then the system's reason. `wait` as for InputFile.
+FileBytes read_file(const std::string& path, std::size_t limit, bool wait = false);
 
 // The cannot-open error for path, with the reason for the system error number.
 std::string file_open_message(const std::string& path, int error_number);

@@ -87,10 +87,39 @@ std::size_t utf8_length(unsigned char lead) {
     return 1;
 }
 
+// The length of the well-formed UTF-8 character that starts `text` and is not ASCII; 0 when
+// there is none (a stray, overlong or unfinished sequence, a surrogate, beyond U+10FFFF).
+std::size_t utf8_character(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = b(0);
+    if (lead < 0xC2 || lead > 0xF4) return 0;
+    const std::size_t n = utf8_length(lead);
+    if (text.size() < n) return 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((b(i) & 0xC0) != 0x80) return 0;
+    if ((lead == 0xE0 && b(1) < 0xA0) || (lead == 0xED && b(1) > 0x9F)) return 0;
+    if ((lead == 0xF0 && b(1) < 0x90) || (lead == 0xF4 && b(1) > 0x8F)) return 0;
+    return n;
+}
+
+void escape_byte(std::string& out, unsigned char c) {
+    static const char digits[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += digits[c >> 4];
+    out += digits[c & 15];
+}
+
 }  // namespace
 
 std::string to_utf8(std::string_view sjis_text) {
-    return to_utf8_converter().convert(sjis_text, [](std::string& out, std::string_view) {
+    return to_utf8_converter().convert(sjis_text, [](std::string& out, std::string_view rest) {
+        if (rest.front() == path_mark) {
+            if (const std::size_t n = utf8_character(rest.substr(1))) {
+                out += rest.substr(1, n);
+                return n + 1;
+            }
+        }
         out += "\xEF\xBF\xBD";
         return std::size_t{1};
     });
@@ -102,6 +131,40 @@ std::string sjis(std::string_view utf8) {
         return utf8_length(static_cast<unsigned char>(rest.front()));
     });
 }
+
+std::string path_text(std::string_view path) {
+    std::string out;
+    for (std::size_t i = 0; i < path.size();) {
+        const auto c = static_cast<unsigned char>(path[i]);
+        if (c < 0x20 || c == 0x7F) {
+            escape_byte(out, c);
+            ++i;
+        } else if (c < 0x80) {
+            out += path[i++];
+        } else if (const std::size_t n = utf8_character(path.substr(i))) {
+            const std::string_view character = path.substr(i, n);
+            // C1 controls are escaped as the C0 ones are; a character is given in Shift-JIS only
+            // when it comes back the same (code page 932 reads U+301C and U+FF5E both as 0x8160).
+            const bool control = n == 2 && c == 0xC2 && static_cast<unsigned char>(path[i + 1]) < 0xA0;
+            const std::string converted = control ? std::string() : sjis(character);
+            if (control) {
+                for (std::size_t k = 0; k < n; ++k) escape_byte(out, static_cast<unsigned char>(path[i + k]));
+            } else if (to_utf8(converted) == character) {
+                out += converted;
+            } else {
+                out += path_mark;
+                out += character;
+            }
+            i += n;
+        } else {
+            escape_byte(out, c);
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string path_utf8(std::string_view path) { return to_utf8(path_text(path)); }
 
 void print_error(std::string_view sjis_text) {
     std::string line = program_invocation_short_name;
@@ -282,7 +345,7 @@ _TTF_Font* Font::ttf() const {
         }
     }
     if (!ttf) ttf = TTF_OpenFontIndex(found.file.c_str(), m_pixel_height, found.index);
-    if (!ttf) throw FatalError(format_message(sjis("フォント %s を開けません"), found.file));
+    if (!ttf) throw FatalError(format_message(sjis("フォント %s を開けません"), path_text(found.file)));
     m_font = ttf;
     m_file = std::move(found.file);
     return m_font;

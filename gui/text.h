@@ -15,8 +15,20 @@ namespace gui {
 constexpr bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // CP932 bytes to UTF-8. An incomplete trailing double-byte character is dropped; an invalid
-// byte becomes U+FFFD and is skipped. Never throws.
+// byte becomes U+FFFD and is skipped, but for the path mark (below) before a UTF-8 character,
+// which becomes that character. Never throws.
 std::string to_utf8(std::string_view sjis);
+
+// File names are the system's bytes, UTF-8 text, while messages are Shift-JIS. A path goes into a
+// message through path_text: each character that code page 932 has is written in it; one that it
+// lacks ("é", an emoji) is written as path_mark, a byte no Shift-JIS text holds, followed by the
+// character's UTF-8 bytes, which to_utf8 turns back into the character; a byte that is not UTF-8,
+// and a control character, is written as the text "\xNN". Shown, the path is the system's text
+// with only its bad bytes escaped.
+inline constexpr char path_mark = '\xFF';
+std::string path_text(std::string_view path);
+// A path for the terminal: UTF-8, escaped as in a message.
+std::string path_utf8(std::string_view path);
 
 // UTF-8 (a literal in our source) to CP932 bytes. Characters CP932 lacks become "?".
 std::string sjis(std::string_view utf8);

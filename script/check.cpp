@@ -2,10 +2,12 @@
 #include "script/check.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <limits>
 #include <map>
 #include <set>
+#include <span>
 #include <stdexcept>
 
 #include "script/bytes.h"
@@ -19,15 +21,6 @@ namespace {
 using Kind = Action::Kind;
 
 std::string str(std::int64_t n) { return std::to_string(n); }
-
-// What one line can do, read alone.
-struct Node {
-    LineAlone read;
-    bool header = false;
-    bool counts = false;   // it changes a value on its way, so a circle through it may end
-    bool ignored = false;  // blank, a comment or a header: nothing to reach
-    std::vector<std::int32_t> next;
-};
 
 // ---- encoding -------------------------------------------------------------------------------
 
@@ -62,8 +55,14 @@ std::int32_t utf8_japanese_line(std::string_view text) {
 
 bool is_trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
+struct LoneLead {
+    std::int32_t line, column;
+    unsigned char byte;
+};
+
 // A lead byte whose trail byte is missing, first of each line.
-void lone_lead_bytes(std::string_view text, std::vector<Diagnostic>& out) {
+std::vector<LoneLead> lone_lead_bytes(std::string_view text) {
+    std::vector<LoneLead> found;
     std::int32_t line = 1, column = 1;
     bool reported = false;
     for (std::size_t i = 0; i < text.size(); ++i, ++column) {
@@ -81,89 +80,128 @@ void lone_lead_bytes(std::string_view text, std::vector<Diagnostic>& out) {
             ++column;
             continue;
         }
-        if (!reported) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "0x%02X", b);
-            out.push_back({line, true,
-                           "byte " + str(column) + " (" + hex +
-                               ") begins a double-byte character that is not finished: the file is not Shift-JIS"});
-            reported = true;
-        }
+        if (!reported) found.push_back({line, column, b});
+        reported = true;
     }
+    return found;
+}
+
+std::string lone_lead_message(const LoneLead& lead) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", lead.byte);
+    return "byte " + str(lead.column) + " (" + hex +
+           ") begins a double-byte character that is not finished: the file is not Shift-JIS";
 }
 
 // ---- lines ----------------------------------------------------------------------------------
 
-void read_lines(const LineBuffer& script, std::vector<Node>& nodes) {
-    const std::int32_t count = static_cast<std::int32_t>(script.count());
+// What is kept of each line between the passes: a few marks, and where it can lead.
+enum Mark : std::uint8_t {
+    header = 1,
+    ignored = 2,   // blank, a comment or a header: nothing to reach
+    counts = 4,    // it changes a value on its way, so a circle through it may end
+    reads_on = 8,  // it shows nothing and the advance reads on within the same click
+    reached = 16,
+    endless = 32,  // the lowest line of a circle of tests that cannot end
+    again = 64,    // read again at the end: it has something to report or to show
+};
+
+struct Lines {
+    std::int32_t count = 0;
+    std::vector<std::uint8_t> marks;   // by line, from 1
+    std::vector<std::uint32_t> first;  // by line: where its ways on start in `next`; then the end
+    std::vector<std::int32_t> next;    // the lines each line can lead to, line after line
+
+    bool has(std::int32_t n, Mark m) const { return marks[static_cast<std::size_t>(n)] & m; }
+    void set(std::int32_t n, Mark m) { marks[static_cast<std::size_t>(n)] |= m; }
+    std::span<const std::int32_t> ways(std::int32_t n) const {
+        const auto i = static_cast<std::size_t>(n);
+        return {next.data() + first[i], next.data() + first[i + 1]};
+    }
+};
+
+Position alone_start() {
     Position start;
     start.loaded = true;
-    for (std::int32_t n = 1; n <= count; ++n) {
-        Node& node = nodes[static_cast<std::size_t>(n)];
+    return start;
+}
+
+Lines read_lines(const LineBuffer& script) {
+    Lines lines;
+    lines.count = static_cast<std::int32_t>(script.count());
+    const auto size = static_cast<std::size_t>(lines.count) + 1;
+    lines.marks.assign(size, 0);
+    lines.first.reserve(size + 1);
+    lines.first.assign(2, 0);
+    lines.next.reserve(size);
+    for (std::int32_t n = 1; n <= lines.count; ++n) {
         const std::string_view text = script.line(static_cast<std::size_t>(n) - 1);
-        node.header = is_header(text);
-        node.ignored = node.header || text.empty() || bytes::starts_with(text, "//");
-        node.read = read_line_alone(script, n, start);
+        if (is_header(text)) lines.set(n, header);
+        if (lines.has(n, header) || text.empty() || bytes::starts_with(text, "//")) lines.set(n, ignored);
+        const LineAlone read = read_line_alone(script, n, alone_start());
+        if (read.reads_on) lines.set(n, reads_on);
+        const bool shows = std::any_of(read.advance.text.begin(), read.advance.text.end(),
+                                       [](const std::string& row) { return !row.empty(); });
+        if (read.advance.actions.size() > 1 || read.choices_dropped || shows) lines.set(n, again);
 
         std::int32_t mesline = n;
         bool ended = false, offered = false;
-        for (const Action& a : node.read.advance.actions) {
+        for (const Action& a : read.advance.actions) {
             switch (a.kind) {
             case Kind::read:
             case Kind::jump: mesline = a.number; break;
             case Kind::demo: mesline = 0; break;
             case Kind::end:
             case Kind::endcl: ended = true; break;
-            case Kind::choice: node.next.push_back(a.value); break;
+            case Kind::choice: lines.next.push_back(a.value); break;
             case Kind::offer: offered = true; break;
             case Kind::place:
             case Kind::story:
-            case Kind::flag: node.counts = true; break;
+            case Kind::flag: lines.set(n, counts); break;
             default: break;
             }
         }
-        for (const std::int32_t o : node.read.otherwise) node.next.push_back(wrap_add(o, 1));
-        if (!offered && !ended) node.next.push_back(wrap_add(mesline, 1));
+        for (const std::int32_t o : read.otherwise) lines.next.push_back(wrap_add(o, 1));
+        if (!offered && !ended) lines.next.push_back(wrap_add(mesline, 1));
+        lines.first.push_back(static_cast<std::uint32_t>(lines.next.size()));
     }
+    return lines;
 }
 
-void line_errors(const std::vector<Node>& nodes, const std::vector<bool>& reached, std::int32_t count,
-                 std::vector<Diagnostic>& out) {
+void line_errors(std::int32_t n, const LineAlone& read, std::int32_t count, CheckSink& sink) {
     auto place = [count](std::int32_t target) {
         if (target > count) return "line " + str(target) + ", past the last line (" + str(count) + ")";
         return "line " + str(target) + ", below line 1";
     };
-    for (std::int32_t n = 1; n <= count; ++n) {
-        const Node& node = nodes[static_cast<std::size_t>(n)];
-        // A header is only read as a line when a path runs into it.
-        if (node.header && !reached[static_cast<std::size_t>(n)]) continue;
-        for (const Action& a : node.read.advance.actions) {
-            if (a.kind == Kind::fail) out.push_back({n, true, a.text});
-            if (a.kind == Kind::jump) {
-                const std::int32_t target = wrap_add(a.number, 1);
-                if (target < 1 || target > count) out.push_back({n, false, "jump to " + place(target)});
-            }
-            if (a.kind == Kind::choice && (a.value < 1 || a.value > count))
-                out.push_back({n, false, "choice " + str(a.number) + " leads to " + place(a.value)});
+    for (const Action& a : read.advance.actions) {
+        if (a.kind == Kind::fail) sink.found({n, true, a.text});
+        if (a.kind == Kind::jump) {
+            const std::int32_t target = wrap_add(a.number, 1);
+            if (target < 1 || target > count) sink.found({n, false, "jump to " + place(target)});
         }
-        if (node.read.choices_dropped)
-            out.push_back({n, false, "more than four choices: those after the fourth are not offered"});
+        if (a.kind == Kind::choice && (a.value < 1 || a.value > count))
+            sink.found({n, false, "choice " + str(a.number) + " leads to " + place(a.value)});
     }
+    if (read.choices_dropped) sink.found({n, false, "more than four choices: those after the fourth are not offered"});
 }
 
 // ---- entry and reach ------------------------------------------------------------------------
 
 // The lines a script can begin on: each that the headers choose for some story stage and flags.
 // The choice turns only where a header's number is, so the values next to each number decide it.
-std::set<std::int32_t> entry_lines(const LineBuffer& script, std::vector<Diagnostic>& out) {
+// A header that cannot be read is reported with the other findings of its line.
+std::set<std::int32_t> entry_lines(const LineBuffer& script) {
+    constexpr std::size_t most_combinations = 4096;
     std::vector<std::int32_t> at;  // the headers' lines
     std::string headers;
     std::map<std::int32_t, std::set<std::int32_t>> values;  // by variable: 0 the story, else a flag
+    bool too_many = false;
     SignScan scan;
     for (std::size_t h = 1; h <= script.count(); ++h) {
         const std::string line(script.line(h - 1));
         if (!is_header(line)) continue;
         at.push_back(static_cast<std::int32_t>(h));
+        if (too_many) continue;
         headers += line + "\n";
         try {
             const Header header = read_header(line, scan);
@@ -171,24 +209,26 @@ std::set<std::int32_t> entry_lines(const LineBuffer& script, std::vector<Diagnos
             for (std::int64_t v = std::int64_t{header.number} - 1; v <= std::int64_t{header.number} + 1; ++v)
                 if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
                     near.insert(static_cast<std::int32_t>(v));
-        } catch (const std::runtime_error& e) {
-            out.push_back({static_cast<std::int32_t>(h), true, e.what()});
+            too_many = near.size() >= most_combinations;
+        } catch (const std::runtime_error&) {
         }
     }
     std::set<std::int32_t> entries{1};
     std::size_t combinations = 1;
     for (auto& [variable, near] : values) {
+        if (too_many) break;
         near.insert(0);
         combinations *= near.size();
-        if (combinations > 4096) break;
+        too_many = combinations > most_combinations;
     }
-    if (combinations > 4096 || combinations * at.size() > 4'000'000) {
+    if (too_many || combinations * at.size() > 4'000'000) {
         // Too many to try: any header may win.
         for (const std::int32_t h : at) entries.insert(h + 1);
         return entries;
     }
     LineBuffer only_headers;
     only_headers.load(headers);
+    headers.clear();
     std::map<std::int32_t, std::int32_t> state;
     for (const auto& [variable, near] : values) state[variable] = *near.begin();
     for (;;) {
@@ -213,79 +253,75 @@ std::set<std::int32_t> entry_lines(const LineBuffer& script, std::vector<Diagnos
     return entries;
 }
 
-std::vector<bool> reach(const std::vector<Node>& nodes, const std::set<std::int32_t>& entries, std::int32_t count) {
-    std::vector<bool> reached(nodes.size(), false);
+void reach(Lines& lines, const std::set<std::int32_t>& entries) {
     std::vector<std::int32_t> todo;
     auto visit = [&](std::int32_t n) {
         // Lines before line 1 read as empty: the clicks go on from line 1.
         if (n < 1) n = 1;
-        if (n > count || reached[static_cast<std::size_t>(n)]) return;
-        reached[static_cast<std::size_t>(n)] = true;
+        if (n > lines.count || lines.has(n, reached)) return;
+        lines.set(n, reached);
         todo.push_back(n);
     };
     for (const std::int32_t e : entries) visit(e);
     while (!todo.empty()) {
         const std::int32_t n = todo.back();
         todo.pop_back();
-        for (const std::int32_t m : nodes[static_cast<std::size_t>(n)].next) visit(m);
-    }
-    return reached;
-}
-
-void unreachable(const std::vector<Node>& nodes, const std::vector<bool>& reached, std::int32_t count,
-                 std::vector<Diagnostic>& out) {
-    for (std::int32_t n = 1; n <= count;) {
-        if (reached[static_cast<std::size_t>(n)] || nodes[static_cast<std::size_t>(n)].ignored) {
-            ++n;
-            continue;
-        }
-        // One warning for a run of lines, the lines that do nothing inside it included.
-        std::int32_t last = n;
-        for (std::int32_t m = n + 1; m <= count && !reached[static_cast<std::size_t>(m)]; ++m)
-            if (!nodes[static_cast<std::size_t>(m)].ignored) last = m;
-        out.push_back(
-            {n, false,
-             last == n ? "no path reaches this line" : "no path reaches lines " + str(n) + " to " + str(last)});
-        n = last + 1;
+        for (const std::int32_t m : lines.ways(n)) visit(m);
     }
 }
 
 // ---- circles of tests -----------------------------------------------------------------------
 
+// Whether an advance that went wrong stopped at a circle of tests through one of `part` (sorted).
+bool endless_in(const Advance& run, const std::vector<std::int32_t>& part) {
+    if (run.actions.empty() || run.actions.back().kind != Kind::fail) return false;
+    const std::string& text = run.actions.back().text;
+    const std::string_view tail = message::endless_tests.substr(2);
+    std::int32_t line = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), line);
+    return error == std::errc() && std::string_view(end, text.data() + text.size() - end) == tail &&
+           std::binary_search(part.begin(), part.end(), line);
+}
+
 // Tests and comments that lead round to themselves, each going either way, with nothing between
 // that shows something or changes a value: once an advance goes round, it goes round for ever.
-// The circles are the strongly connected parts of the lines that read on (Tarjan's method, kept
-// on a stack of its own so that a long script cannot overflow the call stack).
-void circles(const std::vector<Node>& nodes, std::int32_t count, std::vector<Diagnostic>& out) {
-    auto passes = [&](std::int32_t n) {
-        return n >= 1 && n <= count && nodes[static_cast<std::size_t>(n)].read.reads_on;
-    };
-    const std::size_t size = nodes.size();
+// A circle that changes a value on its way may count its way out, or may not: it is played
+// through by the game's own reader, from a game's start (every value 0), and whatever stops the
+// reader there is reported. The circles are the strongly connected parts of the lines that read
+// on (Tarjan's method, kept on a stack of its own so that a long script cannot overflow the call
+// stack). Returns the errors of the circles played through, in line order.
+std::vector<Diagnostic> circles(const LineBuffer& script, Lines& lines) {
+    // Each circle played through may take the reader up to its limit of lines in one advance.
+    constexpr std::size_t most_played = 8;
+    std::vector<Diagnostic> played;
+    std::size_t counting = 0;
+    auto passes = [&](std::int32_t n) { return n >= 1 && n <= lines.count && lines.has(n, reads_on); };
+    const std::size_t size = lines.marks.size();
     std::vector<std::int32_t> index(size, -1), low(size, 0);
     std::vector<bool> on_stack(size, false);
     std::vector<std::int32_t> stack;
     std::int32_t counter = 0;
     struct Frame {
         std::int32_t line;
-        std::size_t edge;
+        std::uint32_t edge;
     };
-    for (std::int32_t root = 1; root <= count; ++root) {
-        if (!passes(root) || index[static_cast<std::size_t>(root)] >= 0) continue;
-        std::vector<Frame> frames{{root, 0}};
+    std::vector<Frame> frames;
+    for (std::int32_t root = 1; root <= lines.count; ++root) {
+        if (!passes(root) || index[root] >= 0) continue;
+        frames.push_back({root, lines.first[root]});
         index[root] = low[root] = counter++;
         stack.push_back(root);
         on_stack[root] = true;
         while (!frames.empty()) {
             Frame& f = frames.back();
-            const auto& next = nodes[static_cast<std::size_t>(f.line)].next;
-            if (f.edge < next.size()) {
-                const std::int32_t m = next[f.edge++];
+            if (f.edge < lines.first[static_cast<std::size_t>(f.line) + 1]) {
+                const std::int32_t m = lines.next[f.edge++];
                 if (!passes(m)) continue;
                 if (index[m] < 0) {
                     index[m] = low[m] = counter++;
                     stack.push_back(m);
                     on_stack[m] = true;
-                    frames.push_back({m, 0});
+                    frames.push_back({m, lines.first[m]});
                 } else if (on_stack[m]) {
                     low[f.line] = std::min(low[f.line], index[m]);
                 }
@@ -303,63 +339,111 @@ void circles(const std::vector<Node>& nodes, std::int32_t count, std::vector<Dia
                 on_stack[m] = false;
                 part.push_back(m);
             } while (m != n);
-            const auto& own = nodes[static_cast<std::size_t>(n)].next;
+            const auto own = lines.ways(n);
             const bool circle = part.size() > 1 || std::find(own.begin(), own.end(), n) != own.end();
-            const bool counts = std::any_of(part.begin(), part.end(), [&](std::int32_t k) { return nodes[k].counts; });
-            if (circle && !counts) {
-                const std::int32_t lowest = *std::min_element(part.begin(), part.end());
-                out.push_back({lowest, true, format(message::endless_tests, str(lowest))});
+            if (!circle) continue;
+            std::sort(part.begin(), part.end());
+            const std::int32_t lowest = part.front();
+            if (std::none_of(part.begin(), part.end(), [&](std::int32_t k) { return lines.has(k, counts); })) {
+                lines.set(lowest, endless);
+            } else if (++counting <= most_played) {
+                Position start = alone_start();
+                start.mesline = wrap_add(lowest, -1);
+                const Advance run = read_advance(script, start);
+                if (endless_in(run, part)) played.push_back({lowest, true, run.actions.back().text});
+            } else {
+                played.push_back({lowest, false,
+                                  "tests here count round a circle that was not played through: the script has more "
+                                  "than " +
+                                      str(most_played) + " such circles"});
             }
         }
     }
+    std::stable_sort(played.begin(), played.end(),
+                     [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+    return played;
 }
 
-void collect_shown(const std::vector<Node>& nodes, const std::vector<bool>& reached, std::int32_t count,
-                   std::vector<ShownLine>& shown) {
+// ---- the findings, line by line -------------------------------------------------------------
+
+void report(const LineBuffer& script, const Lines& lines, const std::vector<LoneLead>& leads,
+            const std::vector<Diagnostic>& played, CheckSink& sink) {
+    const std::int32_t count = lines.count;
+    auto lead = leads.begin();
+    auto circle = played.begin();
+    SignScan header_scan;
+    std::int32_t unreached_to = 0;  // the last line of the run of lines no path reaches reported
     for (std::int32_t n = 1; n <= count; ++n) {
-        const Node& node = nodes[static_cast<std::size_t>(n)];
-        if (node.read.reads_on || (node.header && !reached[static_cast<std::size_t>(n)])) continue;
-        ShownLine line{n, {}, node.read.advance.text};
-        for (const Action& a : node.read.advance.actions)
+        for (; lead != leads.end() && lead->line == n; ++lead) sink.found({n, true, lone_lead_message(*lead)});
+        if (lines.has(n, header)) {
+            // The headers are read in turn, as the entry scan reads them, sharing its sign.
+            try {
+                read_header(std::string(script.line(static_cast<std::size_t>(n) - 1)), header_scan);
+            } catch (const std::runtime_error& e) {
+                sink.found({n, true, e.what()});
+            }
+        }
+        // A header is only read as a line when a path runs into it.
+        const bool read_here = !lines.has(n, header) || lines.has(n, reached);
+        LineAlone read;
+        if (read_here && lines.has(n, again)) {
+            read = read_line_alone(script, n, alone_start());
+            line_errors(n, read, count, sink);
+        }
+        if (lines.has(n, endless)) sink.found({n, true, format(message::endless_tests, str(n))});
+        for (; circle != played.end() && circle->line == n; ++circle) sink.found(*circle);
+        if (n > unreached_to && !lines.has(n, reached) && !lines.has(n, ignored)) {
+            // One warning for a run of lines, the lines that do nothing inside it included.
+            std::int32_t last = n;
+            for (std::int32_t m = n + 1; m <= count && !lines.has(m, reached); ++m)
+                if (!lines.has(m, ignored)) last = m;
+            sink.found(
+                {n, false,
+                 last == n ? "no path reaches this line" : "no path reaches lines " + str(n) + " to " + str(last)});
+            unreached_to = last;
+        }
+        if (!read_here || !lines.has(n, again) || read.reads_on) continue;
+        ShownLine line{n, {}, std::move(read.advance.text)};
+        for (const Action& a : read.advance.actions)
             if (a.kind == Kind::picture &&
                 std::find(line.pictures.begin(), line.pictures.end(), a.text) == line.pictures.end())
                 line.pictures.push_back(a.text);
         const bool empty = std::all_of(line.text.begin(), line.text.end(), [](const auto& r) { return r.empty(); });
-        if (!empty || !line.pictures.empty()) shown.push_back(std::move(line));
+        if (!empty || !line.pictures.empty()) sink.shown(line);
     }
+    for (; lead != leads.end(); ++lead) sink.found({lead->line, true, lone_lead_message(*lead)});
 }
 
 }  // namespace
 
-CheckReport check_script(std::string_view text) {
-    CheckReport report;
-    auto& out = report.diagnostics;
+void check_script(std::string_view text, CheckSink& sink) {
     if (const std::int32_t line = utf8_japanese_line(text)) {
-        out.push_back(
+        sink.found(
             {line, true, "the file is UTF-8, not Shift-JIS: convert it, e.g. iconv -f UTF-8 -t CP932 FILE > NEW"});
-        report.readable = false;
-        return report;
+        return;
     }
     LineBuffer script;
     try {
         script.load(text);
     } catch (const std::runtime_error& e) {
-        out.push_back({1, true, e.what()});
-        report.readable = false;
-        return report;
+        sink.found({1, true, e.what()});
+        return;
     }
-    lone_lead_bytes(text.substr(0, text.find('\0')), out);
+    const std::vector<LoneLead> leads = lone_lead_bytes(text.substr(0, text.find('\0')));
+    Lines lines = read_lines(script);
+    reach(lines, entry_lines(script));
+    const std::vector<Diagnostic> played = circles(script, lines);
+    report(script, lines, leads, played, sink);
+}
 
-    const auto count = static_cast<std::int32_t>(script.count());
-    std::vector<Node> nodes(static_cast<std::size_t>(count) + 1);
-    read_lines(script, nodes);
-    const std::vector<bool> reached = reach(nodes, entry_lines(script, out), count);
-    line_errors(nodes, reached, count, out);
-    circles(nodes, count, out);
-    unreachable(nodes, reached, count, out);
-    collect_shown(nodes, reached, count, report.shown);
-    std::stable_sort(out.begin(), out.end(), [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
-    return report;
+CheckReport check_script(std::string_view text) {
+    struct Collect : CheckSink {
+        CheckReport report;
+        void found(const Diagnostic& d) override { report.diagnostics.push_back(d); }
+        void shown(const ShownLine& line) override { report.shown.push_back(line); }
+    } collect;
+    check_script(text, collect);
+    return std::move(collect.report);
 }
 
 }  // namespace script

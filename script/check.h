@@ -27,13 +27,27 @@ struct ShownLine {
     std::array<std::string, Advance::rows> text;  // the rows as the reveal gets them
 };
 
+// Where the findings go, in line order, as they are made: a script of a megabyte can hold a
+// finding on every line, and none of them is kept. Each line's own findings come before the line
+// itself is given to shown().
+class CheckSink {
+public:
+    virtual void found(const Diagnostic& diagnostic) = 0;
+    virtual void shown(const ShownLine& line) = 0;
+
+protected:
+    ~CheckSink() = default;
+};
+
+// Checks a script's bytes as the game would load them. Memory stays within a few dozen bytes a
+// line besides the text itself, whatever the text holds.
+void check_script(std::string_view text, CheckSink& sink);
+
+// The same, every finding and shown line collected.
 struct CheckReport {
     std::vector<Diagnostic> diagnostics;  // in line order
     std::vector<ShownLine> shown;
-    bool readable = true;  // false when the text is no script at all (UTF-8, too large)
 };
-
-// Checks a script's bytes as the game would load them.
 CheckReport check_script(std::string_view text);
 
 }  // namespace script

@@ -2,6 +2,7 @@
 #include "script/reader.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "script/bytes.h"
@@ -35,7 +36,9 @@ bool is_state(Kind k) {
 // line about to be read, the sign and flag number carried from earlier tests, the story stage and
 // the flags; when all of them come back as they were, the advance is in a circle. Brent's method
 // finds that with one remembered state: it is compared with every later one, and replaced after
-// 1, 2, 4, 8, ... reads.
+// 1, 2, 4, 8, ... reads. A way that changes a flag at every turn comes back only after billions of
+// reads, if ever; it ends at max_reads_per_advance, named by the lowest line of its second half,
+// where by then it goes round.
 class CircleWatch {
 public:
     struct State {
@@ -48,6 +51,8 @@ public:
     // Called before every read with the state it starts from.
     void before_read(const State& now) {
         const std::uint64_t index = m_reads + 1;
+        if (index > max_reads_per_advance / 2) m_late_lowest = std::min(m_late_lowest, now.mesline);
+        if (index > max_reads_per_advance) throw Error(format(message::endless_tests, std::to_string(m_late_lowest)));
         if (m_circle_ends != 0) {
             // The position stays before the line, so every later click meets the same circle.
             if (index == m_circle_ends) throw Error(format(message::endless_tests, std::to_string(m_lowest)));
@@ -68,6 +73,7 @@ private:
     State m_remembered{};
     std::uint64_t m_reads = 0, m_remembered_at = 0, m_circle_ends = 0;
     std::int32_t m_lowest = 0;
+    std::int32_t m_late_lowest = std::numeric_limits<std::int32_t>::max();
 };
 
 // Thrown where a line read alone would read another.

@@ -60,6 +60,13 @@ struct Advance {
 // line, an end marker.
 std::string line_at(const LineBuffer& script, bool loaded, std::int32_t mesline);
 
+// The most lines one advance reads. A script of 1 MiB holds about half a million lines, which an
+// advance that never jumps back reads once each at most. Only tests that jump back read more, and
+// one that counts a flag at every turn can read billions of lines, minutes of a game deaf to
+// everything, before it comes out or round. An advance that reaches the limit fails with the
+// message of endless tests.
+inline constexpr std::uint64_t max_reads_per_advance = 1'000'000;
+
 // One advance from `start`: reads the next line, and further lines after comments and tests,
 // then takes the commands of the line that shows.
 Advance read_advance(const LineBuffer& script, const Position& start);

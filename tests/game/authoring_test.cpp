@@ -1,7 +1,12 @@
 // The authors' tools on the real game: the checker's report over script files, its agreement with
 // the error boxes of play, the built-in scripts written out, and a script tried from the start.
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/authoring.h"
@@ -113,23 +118,47 @@ TEST_F(Authoring, TheCheckerReportsEachProblemWithItsPlaceAndTheGamesText) {
     }
 }
 
-// Each error the checker finds is the error box that play meets at that line.
+// Each error the checker finds is the error box that play meets at that line. Pictures are read
+// as the game reads them, whatever stands in their place.
 TEST_F(Authoring, EveryErrorTheCheckerFindsIsTheBoxPlayShowsThere) {
+    const fs::path picture = "files/ch009.bmp";
+    // A core (OS/2) header of 32767 × 65535 pixels, 24 bits, and a few bytes of rows.
+    const std::string core_header("BM\x30\0\0\0\0\0\0\0\x1a\0\0\0"
+                                  "\x0c\0\0\0\xff\x7f\xff\xff\x01\0\x18\0"
+                                  "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0",
+                                  48);
     struct Case {
         std::initializer_list<std::string> lines;
-        int clicks;  // after the start, to reach the line
+        int clicks;                // after the start, to reach the line
+        const char* picture = "";  // what stands in place of ch009, made by make_picture
+        std::function<void()> make_picture{};
     };
     const Case cases[] = {
         {{"「はい」", "「いいえ」story=x.", "end"}, 1},
         {{"「はい」", "flag51+1.", "end"}, 1},
         {{"「はい」", "slct", "end"}, 1},
         {{"「はい」", "ch009「だれ？」", "end"}, 1},
+        {{"「はい」", "ch009「だれ？」", "end"},
+         1,
+         "a bitmap the game refuses",
+         [&] { write_bytes(picture, "BM not a bitmap"); }},
+        {{"「はい」", "ch009「だれ？」", "end"},
+         1,
+         "an OS/2 bitmap of 32767 x 65535",
+         [&] { write_bytes(picture, core_header); }},
+        {{"「はい」", "ch009「だれ？」", "end"}, 1, "a pipe", [&] { ASSERT_EQ(::mkfifo(picture.c_str(), 0644), 0); }},
+        {{"「はい」", "ch009「だれ？」", "end"}, 1, "a device", [&] { fs::create_symlink("/dev/zero", picture); }},
         {{"「はい」", "if_flag2=0/2", "end"}, 1},
         {{"if_flag2<1/3", "end", "「はい」goto5a.", "end"}, 0},
+        // A test that counts round and round, until the game gives up on the advance.
+        {{"「はい」", "flag1+1.if_flag1>0/2", "end"}, 1},
     };
     for (const Case& c : cases) {
         const std::string text = sjis_lines(c.lines);
         SCOPED_TRACE(gui::to_utf8(text));
+        fs::remove(picture);
+        if (c.make_picture) c.make_picture();
+        SCOPED_TRACE(c.picture);
         write_bytes("text/talk1.txt", text);
         std::string report, note;
         const CheckTotals totals = check_scripts({"text/talk1.txt"}, report, note);
@@ -152,6 +181,27 @@ TEST_F(Authoring, EveryErrorTheCheckerFindsIsTheBoxPlayShowsThere) {
             EXPECT_EQ(form->mesline, line);
         }
     }
+}
+
+// A folder the checker cannot list is an error, not a folder without scripts. The superuser lists
+// folders of mode 000 all the same: under root the check reads as an ordinary user (setfsuid).
+TEST_F(Authoring, TheCheckerReportsAFolderItCannotList) {
+    write_bytes("locked/talk1.txt", sjis_lines({"「はい」end"}));
+    fs::permissions("locked", fs::perms::none);
+    std::string report, note;
+    CheckTotals totals;
+    {
+        const auto old = static_cast<unsigned>(::setfsuid(::geteuid() == 0 ? 65534 : ::geteuid()));
+        std::error_code error;
+        const bool listed = fs::directory_iterator("locked", error) != fs::directory_iterator();
+        if (!listed) totals = check_scripts({"locked"}, report, note);
+        ::setfsuid(old);
+        fs::permissions("locked", fs::perms::owner_all);
+        if (listed) GTEST_SKIP() << "mode 000 does not stop this user from listing";
+    }
+    EXPECT_EQ(report, "locked: error: the folder cannot be listed: Permission denied\n");
+    EXPECT_EQ(totals.errors, 1);
+    EXPECT_EQ(totals.scripts, 0);
 }
 
 // The built-in scripts are written out byte for byte, and check clean where the game's pictures are.

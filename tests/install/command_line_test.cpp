@@ -84,6 +84,9 @@ TEST(CommandLine, HelpNamesTheKeysAndTheFolders) {
           "/data/of/player/nugaroll", "--check [PATH...]", "--export-scripts DIR",
           "--try SCRIPT [--flag N=V]... [--stage S]", "--scale N", "GDK_SCALE", "Xft.dpi", "F11, Alt+Enter"})
         EXPECT_NE(ran.out.find(part), std::string::npos) << part;
+    // --export-scripts writes files: only play writes none.
+    EXPECT_NE(ran.out.find("Files the game reads (playing writes none):"), std::string::npos);
+    EXPECT_EQ(ran.out.find("the game writes none"), std::string::npos);
 }
 
 // The checker runs without a display: it reports, sums up and sets the exit code by what it found.
@@ -108,7 +111,27 @@ TEST(CommandLine, ChecksScriptsWithoutADisplay) {
     const std::string path = (dir / "data/nugaroll/text/talk1.txt").string();
     EXPECT_EQ(ran.out, path + ":2: error: 'x' \u306f\u6574\u6570\u3067\u306f\u3042\u308a\u307e\u305b\u3093\n" + path +
                            ":4: warning: no path reaches this line\n1 script checked: 1 error, 1 warning\n");
+
+    // Run in the player's folder, its text/ is the working folder's too: each script is checked once.
+    ran = run({NUGAROLL_BINARY, "--check"}, dir / "data/nugaroll", env);
+    EXPECT_EQ(ran.exit_code, 1) << ran.err;
+    EXPECT_EQ(ran.out, "text/talk1.txt:2: error: 'x' \u306f\u6574\u6570\u3067\u306f\u3042\u308a\u307e\u305b\u3093\n"
+                       "text/talk1.txt:4: warning: no path reaches this line\n1 script checked: 1 error, 1 warning\n");
     std::filesystem::remove_all(dir);
+}
+
+// A script piped to the checker is read whole, however slowly it comes.
+TEST(CommandLine, ChecksAScriptFromASlowPipe) {
+    const auto ran =
+        run({"/bin/sh", "-c", "(sleep 0.5; printf 'hi\\r\\nstory=x.\\r\\nend') | \"$0\" --check /dev/stdin",
+             NUGAROLL_BINARY},
+            {}, {"XDG_DATA_HOME=/data/of/player", "DISPLAY=", "SDL_VIDEODRIVER=dummy"});
+    EXPECT_EQ(ran.exit_code, 1) << ran.err;
+    EXPECT_EQ(ran.out,
+              "/dev/stdin:1: warning: the game loads no script named \"stdin\": it reads text/<name>.txt for call1-3, "
+              "name1-5, talk1-10, touch1-5, sayonara1-3 and sugusayonara\n"
+              "/dev/stdin:2: error: 'x' \u306f\u6574\u6570\u3067\u306f\u3042\u308a\u307e\u305b\u3093\n"
+              "1 script checked: 1 error, 1 warning\n");
 }
 
 }  // namespace

@@ -71,6 +71,46 @@ TEST(GuiText, ConvertsUtf8LiteralsToCodePage932) {
     EXPECT_EQ(gui::to_utf8(gui::sjis("ストリームからの読み込みエラー")), "ストリームからの読み込みエラー");
 }
 
+// A path in a message shows as the system's text: in Shift-JIS where code page 932 has each
+// character and gives it back the same, marked where it has not, escaped where it is not UTF-8 or
+// a control character.
+TEST(GuiText, PathsInMessagesShowAsTheSystemsText) {
+    struct Case {
+        std::string path;
+        std::string shown;
+        std::string sjis;  // how it is written in the message, when not marked
+    };
+    const Case cases[] = {
+        {"/tmp/ゲーム/a\\b~", "/tmp/ゲーム/a\\b~", gui::sjis("/tmp/ゲーム/a\\b~")},
+        {"ｱ①～", "ｱ①～", gui::sjis("ｱ①～")},
+        {"Café", "Café", ""},
+        {"\xE3\x80\x9C", "\xE3\x80\x9C", ""},  // U+301C: code page 932 gives it back as U+FF5E
+        {"a\xF0\x9F\x98\x80z", "a\xF0\x9F\x98\x80z", ""},
+        {"bad\xFF", "bad\\xFF", "bad\\xFF"},
+        {"\xC3", "\\xC3", "\\xC3"},                              // an unfinished character
+        {"\xC0\xAF", "\\xC0\\xAF", "\\xC0\\xAF"},                // an overlong "/"
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80", "\\xED\\xA0\\x80"},  // a surrogate
+        {"a\nb\x7F", "a\\x0Ab\\x7F", "a\\x0Ab\\x7F"},
+        {"\xC2\x9B", "\\xC2\\x9B", "\\xC2\\x9B"},  // a C1 control
+        {std::string("a\0b", 3), "a\\x00b", "a\\x00b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string text = gui::path_text(c.path);
+        EXPECT_EQ(gui::to_utf8(text), c.shown);
+        EXPECT_EQ(gui::path_utf8(c.path), c.shown);
+        if (!c.sjis.empty()) {
+            EXPECT_EQ(text, c.sjis);
+        }
+        // Marked or not, the message is read as Shift-JIS around the path.
+        EXPECT_EQ(gui::to_utf8(gui::sjis("「") + text + gui::sjis("」")), "「" + c.shown + "」");
+    }
+    // The mark before anything but a whole UTF-8 character other than ASCII is an invalid byte,
+    // as before, and what follows it is read as Shift-JIS.
+    for (const std::string rest : {"A", "\xC3z", "\xED\xA0\x80", "\xC0\xAF", "\xE3\x80"})
+        EXPECT_EQ(gui::to_utf8(gui::path_mark + rest), "\xEF\xBF\xBD" + gui::to_utf8(rest)) << rest;
+}
+
 TEST(GuiText, FormatMessageReplacesTheFirstPlaceholderOnly) {
     EXPECT_EQ(gui::format_message("'%s' is %s", "x"), "'x' is %s");
     EXPECT_EQ(gui::format_message("none", "x"), "none");

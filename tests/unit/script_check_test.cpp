@@ -60,8 +60,10 @@ TEST(ScriptCheck, FindsEachProblemAtItsLine) {
         {"tests that jump round in a circle",
          joined({"hi", "// back", "if_flag2>0/5", "end", "if_story<1/2", "end"}),
          {{2, true, endless("2")}}},
-        // A line that changes a value on the way may count its way out.
+        // A line that changes a value on the way may count its way out, or count round until the
+        // game gives up on the advance.
         {"a test that counts is no circle", joined({"flag1+1.if_flag1<9/1", "end"}), {}},
+        {"a test that counts round for ever", joined({"hi", "flag1+1.if_flag1>0/2", "end"}), {{2, true, endless("2")}}},
         {"lines no path reaches",
          joined({"hi end", "lost", "// note", "lost too end", "", "page_flag2<0", "neg end", "page_flag2<-5", "x end",
                  "page_flag2>0", "pos end", "page_flag2>3", "big end"}),
@@ -110,6 +112,18 @@ TEST(ScriptCheck, GivesThePicturesAndRowsOfShownLines) {
     EXPECT_EQ(report.shown[0].text[1], "  b");
     EXPECT_EQ(report.shown[1].line, 7);
     EXPECT_EQ(report.shown[1].pictures, (std::vector<std::string>{"ch003"}));
+}
+
+// The findings come as they are made, line after line, each line's own before the line is shown.
+TEST(ScriptCheck, GivesItsFindingsInLineOrderAsTheyAreMade) {
+    struct Record : script::CheckSink {
+        std::vector<std::string> seen;
+        void found(const Diagnostic& d) override { seen.push_back(std::to_string(d.line) + " found"); }
+        void shown(const script::ShownLine& line) override { seen.push_back(std::to_string(line.line) + " shown"); }
+    } record;
+    script::check_script(joined({"a\x81", "slctA/9.B", "if_flag2=0/3", "hi end", "lost"}), record);
+    EXPECT_EQ(record.seen,
+              (std::vector<std::string>{"1 found", "1 shown", "2 found", "3 found", "4 shown", "5 found", "5 shown"}));
 }
 
 // A test read alone takes its jump and says where it would have gone otherwise.

@@ -124,6 +124,12 @@ TEST(LineReader, AnErrorStopsTheAdvanceWhereItStands) {
          {"flag1+1.//", "flag1-1.//", "if_story=0/1"},
          {{Kind::flag, 1, 0}, {Kind::read, 3}, {Kind::jump, 0}},
          script::format(script::message::endless_tests, "1")},
+        // A flag counted up at every turn comes round only after 2³² of them: the advance stops at
+        // its limit of reads, named by the line it goes round, and the next click counts on.
+        {"a count that would go on for billions of reads",
+         {"//", "flag1+1.if_flag1>0/2"},
+         {{Kind::read, 2}, {Kind::flag, 1, std::int32_t{script::max_reads_per_advance} - 1}, {Kind::jump, 1}},
+         script::format(script::message::endless_tests, "2")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
