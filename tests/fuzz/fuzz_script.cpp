@@ -71,10 +71,10 @@ void write_claiming_picture(const fs::path& path) {
         .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-// The character pictures: ch001 to ch008 of many sizes, ch009 missing, and ch100 to ch499, four
-// hundred different files of 70 bytes that each claim 640 × 480.
+// The character pictures: ch001 to ch008 of many sizes, ch009 missing, and ch100 to ch199, a
+// hundred different files of 70 bytes that each claim 640 × 480 (a line may name them all).
 void write_pictures(const fs::path& files) {
-    for (int n = 100; n < 500; ++n) write_claiming_picture(files / ("ch" + std::to_string(n) + ".bmp"));
+    for (int n = 100; n < 200; ++n) write_claiming_picture(files / ("ch" + std::to_string(n) + ".bmp"));
     struct Size {
         int w, h;
     };
