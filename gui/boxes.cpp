@@ -260,6 +260,7 @@ void Application::refresh_main() {
 // box's close button dismiss it; quitting, or closing the game window, dismisses it and ends
 // the program. Nothing here throws: a box that cannot be shown leaves its text on the terminal.
 void Application::present_box(BoxKind kind, const std::string& text) {
+    if (box_opened) box_opened(kind, text);
     if (box_presenter) {
         box_presenter(kind, m_title, text);
         return;
