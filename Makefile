@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build play test asan bench fuzz deb format check-format clean
+.PHONY: deps build play test asan bench fuzz deb deb-check deb-reproducible format check-format clean
 
 # Every package of every purpose.
 deps:
@@ -47,13 +47,23 @@ fuzz:
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	tests/fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# The Debian package, nugaroll_<version>_<arch>.deb in $(DEB_BUILD), checked by lintian.
+# The Debian packages, built by dpkg-buildpackage from a copy of the tree: nugaroll_<version>_<arch>.deb,
+# its -dbgsym, the .buildinfo and the .changes, all in $(DEB_BUILD).
 deb:
 	@tools/install-deps deb
-	@$(CONFIGURE) -B $(DEB_BUILD) -DNUGAROLL_TESTS=OFF >/dev/null
-	@cmake --build $(DEB_BUILD) -j $(JOBS)
-	cd $(DEB_BUILD) && cpack -G DEB
-	lintian --fail-on error $(DEB_BUILD)/nugaroll_*.deb
+	tools/build-deb $(DEB_BUILD)
+
+# The package checked as the archive would: built in a temporary folder, lintian at its strictest,
+# the hardening of the program, the desktop entry and the store page, the game played from the
+# unpacked package in an X server of its own.
+deb-check: build
+	@tools/install-deps deb
+	tests/deb/check $(BUILD)
+
+# Two builds of the same tree in two folders give the same packages, byte for byte.
+deb-reproducible:
+	@tools/install-deps deb
+	tests/deb/reproducible
 
 # The one style of the C++ sources (.clang-format).
 format:

@@ -3,8 +3,9 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,6 @@ private:
 
     void load_script();
     bool apply(const std::vector<script::Action>& actions);
-    void show_picture(const std::string& name, std::map<std::string, gui::Bitmap>& decoded);
+    void show_pictures(std::span<const script::Action> run, std::set<std::string>& read);
     void reveal(const std::array<std::string, script::Advance::rows>& text);
 };

@@ -1,5 +1,9 @@
 // Playing a script: its start (source and entry line), each advance as the line reader decides it,
 // and the reveal of its text.
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <set>
 #include <utility>
 
 #include "app/form.h"
@@ -74,32 +78,38 @@ void TForm1::clickmes() {
 // Does what the reader decided, in its order, up to an error; whether the script ended.
 bool TForm1::apply(const std::vector<script::Action>& actions) {
     using Kind = script::Action::Kind;
-    // Pictures decoded for the line being read, by file: a line may name the same picture many
-    // times, and only the last one named stays shown. Each new line reads its files again.
-    std::map<std::string, gui::Bitmap> decoded;
+    // The picture files read for the line being read: a line may name the same picture many times,
+    // and reads its file once (see show_pictures). Each new line reads its files again.
+    std::set<std::string> read;
     bool ended = false;
-    for (const script::Action& a : actions) {
-        switch (a.kind) {
+    for (auto a = actions.begin(); a != actions.end(); ++a) {
+        switch (a->kind) {
         case Kind::read:
-            mesline = a.number;
-            decoded.clear();
+            mesline = a->number;
+            read.clear();
             break;
-        case Kind::jump: mesline = a.number; break;
-        case Kind::picture: show_picture(a.text, decoded); break;
-        case Kind::hide: Chara.hide(); break;
-        case Kind::place: place = a.number; break;
-        case Kind::story: story = a.number; break;
-        case Kind::flag: flag[static_cast<std::size_t>(a.number)] = a.value; break;
+        case Kind::jump: mesline = a->number; break;
+        case Kind::picture:
+        case Kind::hide: {
+            auto end = a;
+            while (end != actions.end() && (end->kind == Kind::picture || end->kind == Kind::hide)) ++end;
+            show_pictures({a, end}, read);
+            a = std::prev(end);
+            break;
+        }
+        case Kind::place: place = a->number; break;
+        case Kind::story: story = a->number; break;
+        case Kind::flag: flag[static_cast<std::size_t>(a->number)] = a->value; break;
         case Kind::choice:
-            comtext[static_cast<std::size_t>(a.number)] = a.text;
-            comid[static_cast<std::size_t>(a.number)] = a.value;
+            comtext[static_cast<std::size_t>(a->number)] = a->text;
+            comid[static_cast<std::size_t>(a->number)] = a->value;
             break;
         case Kind::offer:
             selectmode = Selectmode::sentaku;
             showcommand();
             break;
         case Kind::demo:
-            storyname = a.text;
+            storyname = a->text;
             Meswin.set_caption("");
             mesline = 0;
             break;
@@ -108,25 +118,58 @@ bool TForm1::apply(const std::vector<script::Action>& actions) {
             ended = true;
             mesmodeoff();
             break;
-        case Kind::fail: throw script::Error(a.text);
+        case Kind::fail: throw script::Error(a->text);
         }
     }
     return ended;
 }
 
-void TForm1::show_picture(const std::string& name, std::map<std::string, gui::Bitmap>& decoded) {
+// A run of picture and hide commands. Each picture named is read from its file where it stands, so
+// that a missing or broken one stops the line there with its own error and what was named before
+// it shown. Only the last one named stays shown, so only that one is kept beside the character's
+// own: a line naming 800 distinct pictures of 640 × 480 would otherwise hold a gigabyte at once.
+void TForm1::show_pictures(std::span<const script::Action> run, std::set<std::string>& read) {
     // The name is five bytes of the script: "files/" + name + ".bmp" cannot leave files/, so a
     // code may name a folder, with "\\" read as "/" as the scripts were written to.
-    const std::string path = data_path("files/" + bytes::with_slashes(name) + ".bmp");
-    // The picture shown already is not read again while its file is unchanged.
-    if (auto found = decoded.find(path); found != decoded.end()) {
-        Chara.show();
-        Chara.set_picture(found->second);
-    } else {
-        Chara.load_file(path);
-        Chara.show();
-        decoded.emplace(path, Chara.picture());
+    std::vector<std::string> paths;  // by action; empty for a hide
+    std::string last;                // the run's last picture
+    for (const script::Action& a : run) {
+        const bool picture = a.kind == script::Action::Kind::picture;
+        paths.push_back(picture ? data_path("files/" + bytes::with_slashes(a.text) + ".bmp") : std::string());
+        if (picture) last = paths.back();
     }
+    std::optional<gui::DecodingRun> decoding;
+    if (std::count_if(paths.begin(), paths.end(), [](const std::string& p) { return !p.empty(); }) > 1)
+        decoding.emplace();
+    std::string named, held;  // the picture named last, and the one the character holds
+    gui::Bitmap kept;         // the run's last picture, once read
+    // The character takes the picture named last. One read before in the line but let go since is
+    // read again; that happens only before a picture not read yet, which may stop the line with
+    // the one named before it shown.
+    auto settle = [&] {
+        if (named == held) return;
+        if (named == last && !kept.empty())
+            Chara.set_picture(kept);
+        else
+            Chara.load_file(named);
+        held = named;
+    };
+    for (const std::string& path : paths) {
+        if (path.empty()) {
+            Chara.hide();
+            continue;
+        }
+        if (!read.contains(path)) {
+            settle();
+            Chara.load_file(path);
+            read.insert(path);
+            held = path;
+            if (path == last) kept = Chara.picture();
+        }
+        named = path;
+        Chara.show();
+    }
+    settle();
 }
 
 // The reveal: two bytes a step, the whole eight-row text set each time, pending events handled,

@@ -10,7 +10,9 @@
 #include <thread>
 #include <utility>
 
+#include "gui/bitmap.h"
 #include "gui/error.h"
+#include "gui/signals.h"
 #include "gui/text.h"
 #include "gui/watch.h"
 #include "gui/window.h"
@@ -75,10 +77,12 @@ Application& Application::instance() {
 
 void Application::initialize() {
     if (m_initialized) return;
+    // Before SDL and its threads: SIGINT and SIGTERM end the game wherever it is (gui/signals.h).
+    watch_stop_signals();
     // Pictures (a megabyte for a full-window one) get memory of their own from the system and give
     // it back when freed. By default the C library would start keeping blocks that size in its
     // heap after the first was freed, where a freed picture still takes up memory beside the next.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_MMAP_THRESHOLD, own_memory_from);
     // Both hints must be set before the first window surface is taken: without the first, the
     // surface goes through a software OpenGL context (a slow start and a large footprint).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -89,12 +93,14 @@ void Application::initialize() {
     drop_events_sent_to_closed_windows();
     if (SDL_Init(0) != 0) throw FatalError(SDL_GetError());
     open_video();
+    set_event_queue_up(true);
     if (!TTF_WasInit() && TTF_Init() != 0) throw FatalError(TTF_GetError());
     m_initialized = true;
 }
 
 void Application::shutdown() {
     if (!m_initialized) return;
+    set_event_queue_up(false);
     SDL_Quit();
     m_initialized = false;
 }
@@ -181,7 +187,9 @@ void Application::fail(const std::string& message) {
     // only while our window is up: with no window at all it would look for a display of its own.
     // On X11 it is given no parent, as SDL would place it off the screen beside one; alone it is
     // centred on the screen.
-    if (m_main && m_main->shown()) {
+    // A stop signal that has come ends the program now; one that comes while the box is up ends it
+    // too, since SDL's box loop knows nothing of it (see watch_stop_signals).
+    if (m_main && m_main->shown() && !stop_signalled()) {
         const char* driver = SDL_GetCurrentVideoDriver();
         SDL_Window* parent = driver && std::string_view(driver) == "x11" ? nullptr : m_main->sdl_window();
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, to_utf8(m_title).c_str(), to_utf8(message).c_str(), parent);

@@ -21,6 +21,23 @@ struct Color {
     friend bool operator==(const Color&, const Color&) = default;
 };
 
+// From this size on (every picture) a block of memory is the system's own, taken for it alone
+// and given back the moment it is freed; Application::initialize sets it.
+inline constexpr int own_memory_from = 128 * 1024;
+
+// A run of pictures decoded one after another and let go as fast (a line that names hundreds).
+// Memory of its own for each comes from the system cleared page by page, which would be most of
+// the time of such a run; while a run lives, pictures take their memory from the C library's heap
+// instead, where one let go leaves its memory to the next as it is. When the run ends the heap
+// gives back to the system every page it holds free.
+class DecodingRun {
+public:
+    DecodingRun();
+    ~DecodingRun();
+    DecodingRun(const DecodingRun&) = delete;
+    DecodingRun& operator=(const DecodingRun&) = delete;
+};
+
 class Bitmap {
 public:
     // The most pixels a decoded picture may have: 640 × 480, room enough for any picture of the

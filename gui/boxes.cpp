@@ -12,6 +12,7 @@
 
 #include "gui/application.h"
 #include "gui/error.h"
+#include "gui/signals.h"
 #include "gui/text.h"
 #include "gui/watch.h"
 #include "gui/window.h"
@@ -260,6 +261,7 @@ void Application::refresh_main() {
 // box's close button dismiss it; quitting, or closing the game window, dismisses it and ends
 // the program. Nothing here throws: a box that cannot be shown leaves its text on the terminal.
 void Application::present_box(BoxKind kind, const std::string& text) {
+    if (box_opened) box_opened(kind, text);
     if (box_presenter) {
         box_presenter(kind, m_title, text);
         return;
@@ -287,6 +289,14 @@ void Application::present_box(BoxKind kind, const std::string& text) {
         // Without a face (or a display) no box can be drawn, nor any text of the game.
         print_error(text);
         fail(e.what());
+        return;
+    }
+    // A quit that came while the handler ran (a stop signal, the game window closed) does not wait
+    // behind a box, which would only flash up before the loop below took the quit.
+    SDL_PumpEvents();
+    if (stop_signalled() || SDL_HasEvent(SDL_QUIT)) {
+        if (m_main) m_main->close();
+        terminate();
         return;
     }
     refresh_main();

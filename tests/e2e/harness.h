@@ -235,8 +235,8 @@ protected:
     }
 
     // The first window of the game beside its main window, once one is shown.
-    std::optional<XServer::TopWindow> wait_for_box() {
-        const auto end = Clock::now() + patience;
+    std::optional<XServer::TopWindow> wait_for_box(Clock::duration within = patience) {
+        const auto end = Clock::now() + within;
         while (Clock::now() < end) {
             for (const auto& w : m_x->windows_of(m_game.pid()))
                 if (w.id != m_window.id) return w;

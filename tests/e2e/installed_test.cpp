@@ -168,14 +168,14 @@ TEST_F(InstalledGame, TheReadmeStepsForAuthorsWorkWithABuild) {
     EXPECT_EQ(game_output(), "");
 }
 
-// The package, unpacked anywhere, plays the same; it names its libraries and a Japanese font.
+// The package that dpkg-buildpackage made, unpacked anywhere, plays the same; it names its
+// libraries and a Japanese font. The package is built by tests/deb/check (make deb-check), which
+// names it in NUGAROLL_DEB: a whole package build is too long for every run of the tests.
 TEST_F(InstalledGame, TheDebianPackageUnpackedPlays) {
-    const auto packed = run({NUGAROLL_CPACK, "-G", "DEB", "--config", NUGAROLL_BUILD_DIR "/CPackConfig.cmake", "-B",
-                             (dir() / "package").string()});
-    ASSERT_EQ(packed.exit_code, 0) << packed.out << packed.err;
-    fs::path deb;
-    for (const auto& entry : fs::directory_iterator(dir() / "package"))
-        if (entry.path().extension() == ".deb") deb = entry.path();
+    const char* const named = std::getenv("NUGAROLL_DEB");
+    if (!named || !*named) GTEST_SKIP() << "NUGAROLL_DEB names no package (make deb-check builds one)";
+    const fs::path deb = named;
+    ASSERT_TRUE(fs::is_regular_file(deb)) << deb;
     ASSERT_EQ(deb.filename().string().rfind("nugaroll_" NUGAROLL_VERSION "_", 0), 0u) << deb;
     const auto depends = run({"dpkg-deb", "--field", deb.string(), "Depends"});
     EXPECT_NE(depends.out.find("fonts-ipafont-gothic"), std::string::npos) << depends.out;

@@ -81,7 +81,9 @@ protected:
 // rectangle outside the window reaches the X server (which would end the game with an X error).
 TEST_P(SmallWindow, TheGameShowsWholeAndTakesClicksWithoutAnXError) {
     const SmallCase& c = GetParam();
-    if (c.window_manager) ASSERT_NO_FATAL_FAILURE(start_openbox());
+    if (c.window_manager) {
+        ASSERT_NO_FATAL_FAILURE(start_openbox());
+    }
     script("talk1", {"ch001「いち」", "ch002「に」", "end"});
     m_scale = c.scale;
     launch(NUGAROLL_BINARY, {}, {}, {"--scale", std::to_string(c.scale), "--try", "talk1"});
@@ -199,22 +201,33 @@ TEST_P(TallBox, TheBoxAndItsFrameLieInsideTheWorkArea) {
         expect_window_size(m_x->width(), m_x->height());
     }
     key("Return");
-    // The menu of stage 0 takes its first command by its digit, wherever it is shown.
-    std::this_thread::sleep_for(300ms);
-    key("1");
-    const auto box = wait_for_box();
+    // The menu of stage 0 takes its first command by its digit, wherever it is shown; a digit
+    // typed while the title is still up does nothing, so it is typed until the box comes.
+    std::optional<XServer::TopWindow> box;
+    for (int tries = 0; !box && tries < 10; ++tries) {
+        key("1");
+        box = wait_for_box(1s);
+    }
     ASSERT_TRUE(box) << "no error box appeared";
     std::vector<unsigned long> frame;
     ASSERT_TRUE(until([&] {
         frame = m_x->property(box->id, "_NET_FRAME_EXTENTS");
         return frame.size() == 4 && !m_x->property(box->id, "_NET_WM_ALLOWED_ACTIONS").empty();
     })) << "openbox never took the box in";
-    save_png(shots() / "box-screen.png", m_x->grab(0, 0, m_x->width(), m_x->height()));
     const auto work = m_x->property(m_x->root(), "_NET_WORKAREA");
     ASSERT_GE(work.size(), 4u);
-    const XServer::TopWindow b = geometry(*m_x, box->id);
-    const long left = b.x - long(frame[0]), right = b.x + b.w + long(frame[1]);
-    const long top = b.y - long(frame[2]), bottom = b.y + b.h + long(frame[3]);
+    // The box may be placed again once its frame is known: its place is read once it has settled
+    // inside the work area, or after the patience has run out.
+    XServer::TopWindow b{};
+    long left = 0, right = 0, top = 0, bottom = 0;
+    until([&] {
+        b = geometry(*m_x, box->id);
+        left = b.x - long(frame[0]), right = b.x + b.w + long(frame[1]);
+        top = b.y - long(frame[2]), bottom = b.y + b.h + long(frame[3]);
+        return left >= long(work[0]) && top >= long(work[1]) && right <= long(work[0] + work[2]) &&
+               bottom <= long(work[1] + work[3]);
+    });
+    save_png(shots() / "box-screen.png", m_x->grab(0, 0, m_x->width(), m_x->height()));
     EXPECT_GE(left, long(work[0]));
     EXPECT_GE(top, long(work[1]));
     EXPECT_LE(right, long(work[0] + work[2]));

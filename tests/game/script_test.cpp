@@ -239,6 +239,52 @@ TEST_F(Scripts, ALineReadsEachPictureFileOnce) {
     ::close(watch);
 }
 
+// Every picture a line names is read where it stands, though only the last one is kept: a missing
+// or broken one stops the line with its own error and what was named before it shows, hidden if a
+// "ch000" came between; a line without a bad one shows its last picture, whichever came before.
+TEST_F(Scripts, PicturesOfALineShowTheLastOneOrStopAtTheFirstBadOne) {
+    const std::string missing = "ファイル \"{cwd}/files/ch010.bmp\" は開けません。No such file or directory.";
+    const std::string broken = "ビットマップイメージが不正です.";
+    struct Case {
+        std::string pictures;
+        int shown;  // the fixture picture the character holds after the line
+        bool visible;
+        std::string message;  // UTF-8; empty if the line has none
+    };
+    const std::vector<Case> cases = {
+        {"ch001ch002ch003", 3, true, ""},
+        {"ch001ch002ch001", 1, true, ""},
+        {"ch003ch001ch002ch001ch004ch001ch002", 2, true, ""},
+        {"ch001ch000ch002ch000", 2, false, ""},
+        {"ch001ch010ch002", 1, true, missing},
+        {"ch001ch002ch009ch003", 2, true, broken},
+        {"ch001ch002ch001ch010ch002", 1, true, missing},
+        {"ch001ch002ch003ch002ch009ch003", 2, true, broken},
+        {"ch001ch000ch010", 1, false, missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pictures);
+        std::ofstream("files/ch009.bmp") << "hello";
+        write("x", {"ch005「まえ」", c.pictures + "「い」", "「ろ」", "end"});
+        begin("x");
+        click();
+        if (c.message.empty()) {
+            EXPECT_TRUE(error_texts().empty()) << error_texts().front();
+            EXPECT_EQ(rows()[0], S("「い」"));
+        } else {
+            ASSERT_EQ(error_texts().size(), 1u);
+            std::string message = c.message;
+            if (const auto at = message.find("{cwd}"); at != std::string::npos)
+                message.replace(at, 5, std::filesystem::current_path().string());
+            EXPECT_EQ(error_texts()[0], S(message));
+        }
+        EXPECT_EQ(form->Chara.visible(), c.visible);
+        form->Chara.show();
+        EXPECT_TRUE(chara_shows(c.shown));
+        new_game();
+    }
+}
+
 TEST_F(Scripts, CallScriptEndsOnItsPictureLine) {
     write("x", {"ch002「はじめまして」story=1.", "ch001end"});
     start();

@@ -4,8 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -24,14 +27,19 @@ const char* const installed_files[] = {
     "share/games/nugaroll/files/ch008.bmp",
     "share/applications/" NUGAROLL_APP_ID ".desktop",
     "share/metainfo/" NUGAROLL_APP_ID ".metainfo.xml",
+    "share/icons/hicolor/16x16/apps/nugaroll.png",
+    "share/icons/hicolor/24x24/apps/nugaroll.png",
+    "share/icons/hicolor/32x32/apps/nugaroll.png",
     "share/icons/hicolor/48x48/apps/nugaroll.png",
+    "share/icons/hicolor/64x64/apps/nugaroll.png",
+    "share/icons/hicolor/128x128/apps/nugaroll.png",
+    "share/icons/hicolor/256x256/apps/nugaroll.png",
     "share/icons/hicolor/scalable/apps/nugaroll.svg",
     "share/man/man6/nugaroll.6.gz",
     "share/doc/nugaroll/README.md",
     "share/doc/nugaroll/SCRIPTING.md",
     "share/doc/nugaroll/SCRIPTING.ja.md",
-    "share/doc/nugaroll/copyright",
-    "share/doc/nugaroll/changelog.gz",
+    "share/doc/nugaroll/LICENSE",
 };
 
 class Installed : public ::testing::Test {
@@ -78,25 +86,106 @@ TEST_F(Installed, DesktopEntryAndMetainfoValidate) {
         run({"desktop-file-validate", (prefix / "share/applications/" NUGAROLL_APP_ID ".desktop").string()});
     EXPECT_EQ(desktop.exit_code, 0);
     EXPECT_EQ(desktop.out + desktop.err, "");
-    const auto metainfo = run({"appstreamcli", "validate", "--no-net",
+    const auto metainfo = run({"appstreamcli", "validate", "--pedantic", "--no-net",
                                (prefix / "share/metainfo/" NUGAROLL_APP_ID ".metainfo.xml").string()});
     EXPECT_EQ(metainfo.exit_code, 0) << metainfo.out << metainfo.err;
+    // Not even a pedantic remark: the summary line is the only one.
+    EXPECT_EQ(metainfo.out.find("\nP: "), std::string::npos) << metainfo.out;
+    EXPECT_EQ(metainfo.out.rfind("\u2714 Validation was successful.", 0), 0u) << metainfo.out;
+
+    // The store page: the free licences, every item of the content rating set, words to find the
+    // game by in English and Japanese, and what the release brought.
+    const std::string page = read(prefix / "share/metainfo/" NUGAROLL_APP_ID ".metainfo.xml");
+    EXPECT_NE(page.find("<project_license>MIT AND CC-BY-4.0</project_license>"), std::string::npos);
+    EXPECT_NE(page.find("<metadata_license>CC0-1.0</metadata_license>"), std::string::npos);
+    EXPECT_NE(page.find("<content_rating type=\"oars-1.1\">"), std::string::npos);
+    for (const char* id : {"violence-cartoon", "violence-fantasy",     "violence-realistic", "violence-bloodshed",
+                           "violence-sexual",  "violence-desecration", "violence-slavery",   "violence-worship",
+                           "drugs-alcohol",    "drugs-narcotics",      "drugs-tobacco",      "sex-nudity",
+                           "sex-themes",       "sex-homosexuality",    "sex-prostitution",   "sex-adultery",
+                           "sex-appearance",   "language-profanity",   "language-humor",     "language-discrimination",
+                           "social-chat",      "social-info",          "social-audio",       "social-location",
+                           "social-contacts",  "money-purchasing",     "money-gambling"})
+        EXPECT_NE(page.find(std::string("<content_attribute id=\"") + id + "\">"), std::string::npos) << id;
+    EXPECT_NE(page.find("<keyword>talk</keyword>"), std::string::npos);
+    EXPECT_NE(page.find("<keyword xml:lang=\"ja\">"), std::string::npos);
+    EXPECT_NE(page.find("<developer_name>"), std::string::npos);
+    EXPECT_NE(page.find("<release version=\"" NUGAROLL_VERSION "\""), std::string::npos);
+    EXPECT_NE(page.find("<binary>nugaroll</binary>"), std::string::npos);
 
     // The entry starts the installed program by name and shows the installed icon.
     const std::string entry = read(prefix / "share/applications/" NUGAROLL_APP_ID ".desktop");
     EXPECT_NE(entry.find("\nExec=nugaroll\n"), std::string::npos);
     EXPECT_NE(entry.find("\nIcon=nugaroll\n"), std::string::npos);
     EXPECT_NE(entry.find("\nStartupWMClass=nugaroll\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nKeywords="), std::string::npos);
+    EXPECT_NE(entry.find("\nKeywords[ja]="), std::string::npos);
 }
 
-// The manual page reads without a warning from the formatter.
-TEST_F(Installed, ManualPageFormatsCleanly) {
+// Each icon is a PNG of the size its folder names, with the transparency around her badge.
+TEST_F(Installed, IconsHaveTheirSizes) {
     const fs::path prefix = install_test::install_into(m_root / "prefix");
     ASSERT_FALSE(prefix.empty()) << "cmake --install failed";
-    const auto page = run(
-        {"sh", "-c", "zcat '" + (prefix / "share/man/man6/nugaroll.6.gz").string() + "' | groff -man -Tutf8 -ww -z"});
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string s = std::to_string(size);
+        const std::string png = read(prefix / ("share/icons/hicolor/" + s + "x" + s + "/apps/nugaroll.png"));
+        ASSERT_GE(png.size(), 26u) << size;
+        EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << size;
+        auto be32 = [&](std::size_t at) {
+            return std::uint32_t(std::uint8_t(png[at])) << 24 | std::uint8_t(png[at + 1]) << 16 |
+                   std::uint8_t(png[at + 2]) << 8 | std::uint8_t(png[at + 3]);
+        };
+        EXPECT_EQ(be32(16), std::uint32_t(size)) << "width";
+        EXPECT_EQ(be32(20), std::uint32_t(size)) << "height";
+        EXPECT_EQ(png[25], 6) << size << ": not RGBA";
+    }
+}
+
+// `cmake --install --strip` leaves the program without its symbols; a plain install keeps them.
+TEST_F(Installed, StripLeavesTheSymbolsOut) {
+    const auto sections = [](const fs::path& program) {
+        return run({"readelf", "--section-headers", "--wide", program.string()}).out;
+    };
+    const fs::path plain = install_test::install_into(m_root / "plain");
+    ASSERT_FALSE(plain.empty()) << "cmake --install failed";
+    EXPECT_NE(sections(plain / "games/nugaroll").find(" .symtab "), std::string::npos);
+    const auto stripped =
+        run({NUGAROLL_CMAKE, "--install", NUGAROLL_BUILD_DIR, "--strip", "--prefix", (m_root / "stripped").string()});
+    ASSERT_EQ(stripped.exit_code, 0) << stripped.err;
+    const std::string after = sections(m_root / "stripped/games/nugaroll");
+    ASSERT_NE(after.find(" .text "), std::string::npos) << after;
+    EXPECT_EQ(after.find(" .symtab "), std::string::npos) << after;
+    EXPECT_EQ(after.find(" .debug_info "), std::string::npos) << after;
+}
+
+// The manual page reads without a warning from the formatter, and tells of every option the
+// program's own help names, every key, and every exit status.
+TEST_F(Installed, ManualPageFormatsCleanlyAndListsEverything) {
+    const fs::path prefix = install_test::install_into(m_root / "prefix");
+    ASSERT_FALSE(prefix.empty()) << "cmake --install failed";
+    const std::string gz = (prefix / "share/man/man6/nugaroll.6.gz").string();
+    const auto page = run({"sh", "-c", "zcat '" + gz + "' | groff -man -Tutf8 -ww -z"});
     EXPECT_EQ(page.exit_code, 0);
     EXPECT_EQ(page.err, "");
+
+    const auto text = run({"sh", "-c", "zcat '" + gz + "' | groff -man -rHY=0 -Tascii -P-cbou"});
+    ASSERT_EQ(text.exit_code, 0) << text.err;
+    const auto help = run({NUGAROLL_BINARY, "--help"});
+    ASSERT_EQ(help.exit_code, 0);
+    std::set<std::string> options;
+    const std::regex option(R"((^|[\s\[|,])(--?[a-zA-Z][a-z-]*))");
+    for (std::sregex_iterator it(help.out.begin(), help.out.end(), option), end; it != end; ++it)
+        options.insert((*it)[2]);
+    EXPECT_GE(options.size(), 9u) << help.out;
+    for (const std::string& o : options) EXPECT_NE(text.out.find(o), std::string::npos) << o << " is not in the page";
+    for (const char* key : {"Enter", "Space", "click", "F11", "Alt+Enter", "1, 2, 3, 4"})
+        EXPECT_NE(text.out.find(key), std::string::npos) << key << " is not in the page";
+    const std::size_t status = text.out.find("EXIT STATUS");
+    ASSERT_NE(status, std::string::npos);
+    const std::string statuses = text.out.substr(status);
+    for (const char* code : {"0", "1", "2"})
+        EXPECT_TRUE(std::regex_search(statuses, std::regex(std::string("\n +") + code + " ")))
+            << "exit status " << code;
 }
 
 }  // namespace

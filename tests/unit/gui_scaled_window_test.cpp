@@ -308,8 +308,12 @@ TEST_F(ScaledWindow, AWindowOfAnotherSizeShowsTheFrameWholeAndTakesClicksInPlace
         EXPECT_EQ(raw(c.x + c.shown_w / 4, c.y + c.shown_h / 2), (Color{200, 0, 0}));
         EXPECT_EQ(raw(c.x + 3 * c.shown_w / 4, c.y + c.shown_h / 2), (Color{0, 0, 200}));
         EXPECT_EQ(raw(c.x + c.shown_w / 2, c.y + c.shown_h), Color{});
-        if (c.x > 0) EXPECT_EQ(raw(c.x - 1, c.y), Color{});
-        if (c.y > 0) EXPECT_EQ(raw(c.x, c.y - 1), Color{});
+        if (c.x > 0) {
+            EXPECT_EQ(raw(c.x - 1, c.y), Color{});
+        }
+        if (c.y > 0) {
+            EXPECT_EQ(raw(c.x, c.y - 1), Color{});
+        }
         log.clear();
         // Just left of the middle, and just right of it; then on the margin, where there is nothing.
         const int middle = c.x + c.shown_w / 2;
