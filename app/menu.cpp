@@ -18,12 +18,12 @@ struct MenuEntry {
 // The menu of story stage 1; stage 0 offers only the call.
 constexpr std::array<MenuEntry, 4> stage1_menu = {{{"はなす", 2}, {"よぶ", 3}, {"さわる", 4}, {"さよなら", 9}}};
 
-// An ideographic space, the slot's digit, a colon and a space: five bytes before the words.
-std::string slot_prefix(std::int32_t slot) { return gui::sjis("　") + static_cast<char>('0' + slot) + ": "; }
-
 std::string numbered(std::string_view stem, std::int32_t number) { return std::string(stem) + std::to_string(number); }
 
 }  // namespace
+
+// An ideographic space, the slot's digit, a colon and a space: five bytes before the words.
+std::string slot_prefix(std::int32_t slot) { return gui::sjis("　") + static_cast<char>('0' + slot) + ": "; }
 
 void TForm1::maincommand() {
     if (story == 0) {

@@ -14,6 +14,7 @@
 #include "gui/error.h"
 #include "gui/signals.h"
 #include "gui/text.h"
+#include "gui/watch.h"
 #include "gui/window.h"
 #include "gui/x11.h"
 
@@ -134,7 +135,9 @@ void Application::processmessages() {
     // a reveal comes here after every step.
     SDL_PumpEvents();
     SDL_Event event;
-    while (!m_terminated && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+    // The news of a saved file (an event of the program's own, above SDL_USEREVENT) waits for the
+    // main loop: a handler that pumps the queue in its middle is not to be run into by another.
+    while (!m_terminated && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_USEREVENT - 1) == 1)
         dispatch(event);
     if (m_main && m_main->shown() && m_main->dirty()) guard([this] { m_main->update(); });
 }
@@ -195,6 +198,10 @@ void Application::fail(const std::string& message) {
 }
 
 bool Application::dispatch(const SDL_Event& event) {
+    if (FileWatch::is_save(event)) {
+        guard([&] { FileWatch::deliver(event); });
+        return true;
+    }
     if (event.type == SDL_QUIT) {
         if (m_main) guard([this] { m_main->close(); });
         terminate();

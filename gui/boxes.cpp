@@ -14,6 +14,7 @@
 #include "gui/error.h"
 #include "gui/signals.h"
 #include "gui/text.h"
+#include "gui/watch.h"
 #include "gui/window.h"
 #include "gui/x11.h"
 
@@ -333,6 +334,11 @@ void Application::present_box(BoxKind kind, const std::string& text) {
     present(window, *box, pressed);
     SDL_Event event;
     while (!done && SDL_WaitEvent(&event)) {
+        // A file saved ends the box as its button would, and is handed on to the main loop.
+        if (FileWatch::is_save(event)) {
+            SDL_PushEvent(&event);
+            done = true;
+        }
         switch (event.type) {
         case SDL_QUIT: done = quit = true; break;
         case SDL_WINDOWEVENT:

@@ -54,6 +54,8 @@ struct Advance {
     // The text to reveal, cut at "kg0": once a row holds the opening bracket, every later row is
     // indented. Empty after a fail.
     std::array<std::string, rows> text;
+    // What stood after the eighth "kg0", which no row shows.
+    std::string beyond;
 };
 
 // The line at `mesline` as an advance reads it: before any script was loaded, and past the last
