@@ -14,10 +14,18 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/check.h"
 #include "app/form.h"
+#include "app/paths.h"
 #include "gui/application.h"
+#include "gui/bitmap.h"
+#include "gui/files.h"
 #include "gui/resources.h"
 #include "gui/text.h"
+#include "gui/watch.h"
+#include "script/bytes.h"
+#include "script/check.h"
+#include "script/linebuffer.h"
 
 namespace {
 
@@ -177,4 +185,48 @@ void try_script(TForm1& form, const Trying& trying) {
         const std::int32_t stage = trying.stage.value_or(trying.name.starts_with("call") ? 0 : 1);
         form.send({game::Input::Kind::trying, 0, trying.name, stage, trying.flags});
     });
+}
+
+TryWatch::TryWatch(TForm1& form, Trying trying)
+    : m_form(form), m_trying(std::move(trying)), m_watch(std::make_unique<gui::FileWatch>([this] { start(); })) {
+    start();
+}
+
+TryWatch::~TryWatch() = default;
+
+void TryWatch::start() {
+    // The script where the game will read it, and the pictures it shows where the game will find
+    // them: each is watched, the script too when it is not there yet (the built-in one plays).
+    const std::string path = data_path("text/" + m_trying.name + ".txt");
+    std::vector<std::string> watched{path};
+    std::string report, note;
+    CheckTotals totals;
+    if (gui::file_exists(path)) {
+        try {
+            const gui::FileBytes read = gui::read_file(path, LineBuffer::max_text + 1);
+            for (const script::ShownLine& line :
+                 script::check_script(std::string_view(read.data.get(), read.size)).shown)
+                for (const std::string& picture : line.pictures)
+                    watched.push_back(data_path("files/" + bytes::with_slashes(picture) + ".bmp"));
+        } catch (const std::exception&) {
+            // The check says what cannot be read.
+        }
+        totals = check_scripts({path}, report, note);
+    }
+    m_watch->watch(watched);
+    if (!report.empty()) std::fputs(report.c_str(), stderr);
+    if (totals.errors > 0) {
+        // The errors, each with its place, in the box over the window; the game waits for the next
+        // save.
+        m_form.form.show();
+        std::string errors;
+        std::size_t at = 0;
+        for (std::size_t end; (end = report.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string line = report.substr(at, end - at);
+            if (line.find(": error: ") != std::string::npos) errors += (errors.empty() ? "" : "\n") + line;
+        }
+        gui::Application::instance().show_error(gui::sjis(errors));
+        return;
+    }
+    try_script(m_form, m_trying);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,9 @@
 #include <vector>
 
 class TForm1;
+namespace gui {
+class FileWatch;
+}
 
 // Every script name the command menu can draw, in the order of its groups.
 const std::vector<std::string>& game_script_names();
@@ -31,5 +35,25 @@ struct Trying {
 };
 
 // Leaves the title as a click would, sets the stage and flags, and starts the script; the game then
-// goes on as usual. An error shows the game's error box, as it would in play.
+// goes on as usual. An error shows the game's error box, as it would in play. Called again, it
+// starts the script over from wherever the game is, the window as it is: the flags, the stage, the
+// message and her picture as at the first start.
 void try_script(TForm1& form, const Trying& trying);
+
+// --try with --watch: the script is checked and tried, then again each time its file, or a picture
+// it shows, is saved. A script that does not check shows its errors in the error box instead, and
+// the next save tries again. The findings go to the terminal too. Lives as long as the game runs.
+class TryWatch {
+public:
+    TryWatch(TForm1& form, Trying trying);
+    ~TryWatch();
+    TryWatch(const TryWatch&) = delete;
+    TryWatch& operator=(const TryWatch&) = delete;
+
+private:
+    void start();
+
+    TForm1& m_form;
+    Trying m_trying;
+    std::unique_ptr<gui::FileWatch> m_watch;
+};

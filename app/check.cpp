@@ -2,8 +2,12 @@
 // and the rows measured in the game's face.
 #include "app/check.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <unordered_map>
@@ -43,21 +47,31 @@ public:
 
     void check(const script::ShownLine& line, std::vector<script::Diagnostic>& out) const {
         if (!m_font) return;
-        std::size_t used = 0;
         for (std::size_t i = 0; i < line.text.size(); ++i) {
-            const std::string& row = line.text[i];
-            // A row holding only the indentation shows nothing.
-            if (row.find_first_not_of(' ') != std::string::npos) used = i + 1;
-            const int width = m_font->width(row);
+            const int width = m_font->width(line.text[i]);
             if (width > meswin_bounds.w)
                 out.push_back({line.line, false,
                                "row " + str(static_cast<long>(i + 1)) + " is " + str(width) +
                                    " px wide; the message area is " + str(meswin_bounds.w) + " px"});
         }
-        if (used > static_cast<std::size_t>(m_rows))
+        const auto kept = static_cast<int>(script::Advance::rows);
+        if (line.rows > kept)
+            out.push_back({line.line, false,
+                           "the text has " + str(line.rows) + " rows: the game keeps the first " + str(kept) +
+                               ", and the message area shows " + str(m_rows)});
+        else if (line.rows > m_rows)
             out.push_back(
-                {line.line, false,
-                 "the text has " + str(static_cast<long>(used)) + " rows; the message area shows " + str(m_rows)});
+                {line.line, false, "the text has " + str(line.rows) + " rows; the message area shows " + str(m_rows)});
+        // The slot shows its number before the caption, and cuts off what is wider than itself.
+        for (const script::Caption& caption : line.captions) {
+            const int width = m_font->width(slot_prefix(caption.slot) + caption.text);
+            if (width > slot_bounds.w)
+                out.push_back({line.line, false,
+                               "choice " + str(caption.slot) + " is " + str(width) +
+                                   " px wide with its number; the slot is " + str(slot_bounds.w) +
+                                   " px and cuts it off",
+                               caption.column});
+        }
     }
 
 private:
@@ -137,7 +151,9 @@ public:
         : m_file(gui::path_utf8(file)), m_write(write), m_totals(totals), m_pictures(pictures), m_measure(measure) {}
 
     void found(const script::Diagnostic& d) override {
-        m_write(m_file + ":" + str(d.line) + (d.error ? ": error: " : ": warning: ") + gui::to_utf8(d.message) + "\n");
+        const std::string column = d.column > 0 ? ":" + str(d.column) : "";
+        m_write(m_file + ":" + str(d.line) + column + (d.error ? ": error: " : ": warning: ") +
+                gui::to_utf8(d.message) + "\n");
         ++(d.error ? m_totals.errors : m_totals.warnings);
     }
     void shown(const script::ShownLine& line) override {
@@ -202,6 +218,17 @@ std::string check_summary(const CheckTotals& totals) {
 }
 
 int check_command(const std::vector<std::string>& paths, const std::string& player_folder) {
+    // A path that is not there is a mistake in the command, not a script with a problem: nothing is
+    // checked, and nothing counted.
+    bool missing = false;
+    for (const std::string& path : paths) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            std::fprintf(stderr, "nugaroll: --check: %s: %s\n", gui::path_utf8(path).c_str(), std::strerror(errno));
+            missing = true;
+        }
+    }
+    if (missing) return 2;
     std::vector<std::string> checked = paths;
     if (checked.empty()) {
         std::error_code error;

@@ -26,5 +26,5 @@ std::string check_summary(const CheckTotals& totals);
 
 // --check: the given paths, or with none the text folders the game reads (in the working folder,
 // then in the player's `player_folder`); writes the report and the summary; the exit code, 1 when
-// there was an error.
+// there was an error, 2 when a path given is not there (then nothing is checked).
 int check_command(const std::vector<std::string>& paths, const std::string& player_folder);

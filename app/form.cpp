@@ -72,6 +72,9 @@ void TForm1::apply(const game::Effect& e) {
     case Kind::commands: show_commands(e.rows); break;
     case Kind::page_cursor_show: Pagecursor.show(); break;
     case Kind::page_cursor_hide: Pagecursor.hide(); break;
+    case Kind::reveal_stop: app.cancel_timer(); break;
+    case Kind::chara_forget: Chara.set_picture(gui::Bitmap()); break;
+    case Kind::background_back: form.send_to_back(Backimg); break;
     case Kind::message_box: app.message_box(e.text); break;
     case Kind::error_box: app.show_error(e.text); break;
     case Kind::close:

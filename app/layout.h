@@ -1,13 +1,21 @@
 // The message area as the layout draws it, for whatever must fit text into it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
+#include "game/game.h"
 #include "gui/control.h"
 #include "gui/text.h"
 
 // The message text's place in its first spot: the setting moves it, never sizes it.
 inline constexpr gui::Rect meswin_bounds{40, 305, 220, 50};
+
+// A command slot's place (the first of the four; the others are below it), and the words before
+// its text: "　1: " for slot 1.
+inline constexpr gui::Rect slot_bounds{456, 248, 114, 27};
+using game::slot_prefix;
 
 // The text face: a proportional Japanese Gothic at 13 pixels.
 std::shared_ptr<gui::Font> text_font(gui::Font::Reading reading = gui::Font::Reading::as_needed);

@@ -1,5 +1,7 @@
 // The program entry: the application, its title, the one window, the event loop.
+#include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "app/authoring.h"
 #include "app/check.h"
@@ -14,17 +16,18 @@
 int main(int argc, char** argv) {
     const std::string player = player_data_folder("nugaroll");
     const std::string installed = installed_data_folder(NUGAROLL_DATA_FROM_PROGRAM);
-    std::optional<int> scale;
-    if (const int code = take_scale_option(argc, argv, scale); code >= 0) return code;
     Options options;
-    if (const int code = command_line(argc, argv, player, installed, options); code >= 0) return code;
+    if (const int code =
+            command_line(argc, argv, player, installed, guide_folder(NUGAROLL_GUIDE_FROM_PROGRAM), options);
+        code >= 0)
+        return code;
     set_data_folders(player, installed);
     // The authors' tools need no window, only the built-in resources, which the game's start
     // gives the toolkit otherwise.
     if (options.action == Options::Action::check || options.action == Options::Action::export_scripts) {
         gui::set_resources(content::builtin_resources());
-        if (options.action == Options::Action::check) return check_command(options.paths, player);
-        return export_scripts(options.paths[0]);
+        if (options.action == Options::Action::check) return finish_output(check_command(options.paths, player));
+        return finish_output(export_scripts(options.paths[0]));
     }
 
     auto& app = gui::Application::instance();
@@ -32,8 +35,16 @@ int main(int argc, char** argv) {
     // terminal and exit code 1, never an abort.
     try {
         const auto form = app::start_up();
-        form->form.set_scale(gui::screen_scale(scale, form->form.client_width(), form->form.client_height()));
-        if (options.action == Options::Action::try_script) try_script(*form, options.trying);
+        const int scale = gui::screen_scale(options.scale, form->form.client_width(), form->form.client_height());
+        if (options.scale && scale < *options.scale)
+            std::fprintf(stderr, "nugaroll: --scale %d does not fit the screen; drawing at %d\n", *options.scale,
+                         scale);
+        form->form.set_scale(scale);
+        std::unique_ptr<TryWatch> watch;
+        if (options.action == Options::Action::try_script && options.watch)
+            watch = std::make_unique<TryWatch>(*form, options.trying);
+        else if (options.action == Options::Action::try_script)
+            try_script(*form, options.trying);
         app.run();
     } catch (const std::exception& e) {
         app.fail(e.what());

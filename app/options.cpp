@@ -1,6 +1,9 @@
 // The command line: the usage, the version and the authors' options.
 #include "app/options.h"
 
+#include <getopt.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -10,57 +13,65 @@
 
 namespace {
 
-void print_usage(std::FILE* to, const std::string& player, const std::string& installed) {
-    std::fprintf(to,
-                 "Usage: nugaroll [--help | --version] [--scale N]\n"
-                 "       nugaroll --check [PATH...]\n"
-                 "       nugaroll --export-scripts DIR\n"
-                 "       nugaroll --try SCRIPT [--flag N=V]... [--stage S]\n"
-                 "\n"
-                 "NUGAROLL GIRL: a small character-talk game in Japanese. A girl of the NUGAROLL\n"
-                 "confection talks with you; call her, talk to her, call her by name, touch her,\n"
-                 "and say goodbye when you are done.\n"
-                 "\n"
-                 "Keys and mouse:\n"
-                 "  click, Enter, Space  start from the title; read on while she talks\n"
-                 "  1 to 4               choose the command or the answer in that slot\n"
-                 "  F11, Alt+Enter       fullscreen, and back to the window\n"
-                 "To quit, say goodbye (the last command) and click the ending, or close the window.\n"
-                 "\n"
-                 "Files the game reads (playing writes none):\n"
-                 "  files/ch001.bmp ... ch008.bmp  her pictures (Windows bitmaps)\n"
-                 "  text/<script>.txt              scripts that replace built-in ones (Shift-JIS)\n"
-                 "Each is looked for in the working folder first, then in\n"
-                 "  %s\n"
-                 "and pictures last in the game's own data folder\n"
-                 "  %s\n"
-                 "\n"
-                 "Options:\n"
-                 "  -h, --help     show this help and exit\n"
-                 "  -V, --version  show the version and exit\n"
-                 "  --scale N      draw the window N times larger (N from 1 to 4); without it, the\n"
-                 "                 desktop's scale (GDK_SCALE, QT_SCALE_FACTOR, or Xft.dpi / 96);\n"
-                 "                 never larger than the screen has room for\n"
-                 "\n"
-                 "For script authors:\n"
-                 "  --check [PATH...]       check scripts (files, or folders of .txt files; by default\n"
-                 "                          the text folders above) without opening a window; prints\n"
-                 "                          PATH:LINE: error|warning: MESSAGE, then a summary; exit\n"
-                 "                          code 1 if there was an error\n"
-                 "  --export-scripts DIR    write the built-in scripts into DIR as <script>.txt\n"
-                 "  --try SCRIPT            start the game straight in SCRIPT (%s)\n"
-                 "    --flag N=V            with flag N (1 to 50) set to V first; may be repeated\n"
-                 "    --stage S             at story stage S (by default 0 for the call scripts, 1\n"
-                 "                          for the others)\n",
-                 player.empty() ? "(no data folder: neither XDG_DATA_HOME nor a home is set)"
-                                : gui::path_utf8(player).c_str(),
-                 installed.empty() ? "(none)" : gui::path_utf8(installed).c_str(), game_script_list);
+// Every line of the help fits a terminal of 80 columns, but for the folders it names.
+void print_usage(const std::string& player, const std::string& installed, const std::string& guide) {
+    std::printf(
+        "Usage: nugaroll [--help | --version] [--scale N]\n"
+        "       nugaroll --check [PATH...]\n"
+        "       nugaroll --export-scripts DIR\n"
+        "       nugaroll --try SCRIPT [--flag N=V]... [--stage S] [--watch] [--scale N]\n"
+        "\n"
+        "NUGAROLL GIRL: a small character-talk game in Japanese. A girl of the NUGAROLL\n"
+        "confection talks with you; call her, talk to her, call her by name, touch her,\n"
+        "and say goodbye when you are done.\n"
+        "\n"
+        "Keys and mouse:\n"
+        "  click, Enter, Space  start from the title; read on while she talks\n"
+        "  1 to 4               choose the command or the answer in that slot\n"
+        "  F11, Alt+Enter       fullscreen, and back to the window\n"
+        "To quit, say goodbye (the last command) and click the ending picture, or close\n"
+        "the window.\n"
+        "\n"
+        "Files the game reads (playing writes none):\n"
+        "  files/ch001.bmp ... ch008.bmp  her pictures (Windows bitmaps)\n"
+        "  text/<script>.txt              scripts that replace built-in ones (Shift-JIS)\n"
+        "Each is looked for in the working folder first, then in\n"
+        "  %s\n"
+        "and pictures last in the game's own data folder\n"
+        "  %s\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help     show this help and exit\n"
+        "  -V, --version  show the version and exit\n"
+        "  --scale N      draw the window N times larger (N from 1 to 4); without it, the\n"
+        "                 desktop's scale (GDK_SCALE, QT_SCALE_FACTOR, or Xft.dpi / 96);\n"
+        "                 never larger than the screen has room for\n"
+        "\n"
+        "For script authors:\n"
+        "  --check [PATH...]     check scripts (files, or folders of .txt files; by\n"
+        "                        default the text folders above) without a window;\n"
+        "                        prints PATH:LINE:COLUMN: error|warning: MESSAGE, then\n"
+        "                        a summary; exit status 1 if there was an error\n"
+        "  --export-scripts DIR  write the built-in scripts into DIR as <script>.txt\n"
+        "  --try SCRIPT          start the game straight in SCRIPT: call1-3, name1-5,\n"
+        "                        talk1-10, touch1-5, sayonara1-3 or sugusayonara\n"
+        "    --flag N=V          with flag N (1 to 50) set to V first; may be repeated\n"
+        "    --stage S           at story stage S (by default 0 for the call scripts,\n"
+        "                        1 for the others)\n"
+        "    --watch             start the script again each time its file, or a\n"
+        "                        picture it shows, is saved\n"
+        "\n"
+        "The script language, and what each message of --check means:\n"
+        "  %s\n"
+        "  (in Japanese: SCRIPTING.ja.md beside it)\n",
+        player.empty() ? "(no data folder: neither XDG_DATA_HOME nor a home is set)" : gui::path_utf8(player).c_str(),
+        installed.empty() ? "(none)" : gui::path_utf8(installed).c_str(),
+        guide.empty() ? "docs/SCRIPTING.md in the game's sources" : gui::path_utf8(guide + "/SCRIPTING.md").c_str());
 }
 
-// A usage error: its message, then the usage, on the error stream.
-int refuse(const std::string& message, const std::string& player, const std::string& installed) {
-    std::fprintf(stderr, "nugaroll: %s\n\n", message.c_str());
-    print_usage(stderr, player, installed);
+// A mistake on the command line: what is wrong, and where to read how it goes.
+int refuse(const std::string& message) {
+    std::fprintf(stderr, "nugaroll: %s\nTry 'nugaroll --help' for more information.\n", message.c_str());
     return 2;
 }
 
@@ -73,94 +84,115 @@ bool parse_int(const std::string& text, std::int32_t& value) {
     }
 }
 
-// --try SCRIPT [--flag N=V]... [--stage S]: the message of what is wrong, or the empty text.
-std::string parse_try(int argc, char** argv, Trying& trying) {
-    if (argc < 3) return "--try needs the name of a script";
-    trying.name = argv[2];
-    if (!is_game_script(trying.name))
-        return "--try: the game loads no script named '" + trying.name + "' (it loads " + game_script_list + ")";
-    for (int i = 3; i < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option != "--flag" && option != "--stage") return "--try: unknown option '" + option + "'";
-        if (i + 1 >= argc) return option + " needs a value";
-        const std::string value = argv[i + 1];
-        std::int32_t v = 0;
-        if (option == "--stage") {
-            if (!parse_int(value, v)) return "--stage: '" + value + "' is not an integer";
-            trying.stage = v;
-            continue;
-        }
-        const std::size_t equals = value.find('=');
-        std::int32_t n = 0;
-        if (equals == std::string::npos || !parse_int(value.substr(0, equals), n) || n < 1 || n > 50)
-            return "--flag: '" + value + "' is not N=V with a flag number N from 1 to 50";
-        if (!parse_int(value.substr(equals + 1), v))
-            return "--flag: '" + value.substr(equals + 1) + "' is not an integer";
-        trying.flags.emplace_back(n, v);
-    }
+// "N=V": the message of what is wrong, or the empty text.
+std::string parse_flag(const std::string& value, Trying& trying) {
+    const std::size_t equals = value.find('=');
+    std::int32_t n = 0, v = 0;
+    if (equals == std::string::npos || !parse_int(value.substr(0, equals), n) || n < 1 || n > 50)
+        return "--flag: '" + value + "' is not N=V with a flag number N from 1 to 50";
+    if (!parse_int(value.substr(equals + 1), v)) return "--flag: '" + value.substr(equals + 1) + "' is not an integer";
+    trying.flags.emplace_back(n, v);
     return {};
 }
 
+enum Long { scale = 256, check, export_option, try_option, flag, stage, watch };
+
+const option long_options[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"scale", required_argument, nullptr, scale},
+    {"check", no_argument, nullptr, check},
+    {"export-scripts", required_argument, nullptr, export_option},
+    {"try", required_argument, nullptr, try_option},
+    {"flag", required_argument, nullptr, flag},
+    {"stage", required_argument, nullptr, stage},
+    {"watch", no_argument, nullptr, watch},
+    {nullptr, 0, nullptr, 0},
+};
+
 }  // namespace
 
-int command_line(int argc, char** argv, const std::string& player, const std::string& installed, Options& options) {
-    if (argc <= 1) return -1;
-    const char* option = argv[1];
-    if (argc == 2 && (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0)) {
-        print_usage(stdout, player, installed);
-        return 0;
-    }
-    if (argc == 2 && (std::strcmp(option, "--version") == 0 || std::strcmp(option, "-V") == 0)) {
-        std::printf("nugaroll %s\n", NUGAROLL_VERSION);
-        return 0;
-    }
-    if (std::strcmp(option, "--check") == 0) {
-        for (int i = 2; i < argc; ++i) {
-            if (argv[i][0] == '-')
-                return refuse(std::string("--check: unknown option '") + argv[i] + "'", player, installed);
-            options.paths.emplace_back(argv[i]);
+int command_line(int argc, char** argv, const std::string& player, const std::string& installed,
+                 const std::string& guide, Options& options) {
+    // Which of the options that go with --try were given, to refuse them without it.
+    const char* without_try = nullptr;
+    bool action_given = false;
+    auto set_action = [&](Options::Action action) {
+        if (action_given) return false;
+        action_given = true;
+        options.action = action;
+        return true;
+    };
+    opterr = 0;
+    optind = 0;
+    for (;;) {
+        const int c = ::getopt_long(argc, argv, ":hV", long_options, nullptr);
+        if (c == -1) break;
+        const std::string value = optarg ? optarg : "";
+        switch (c) {
+        case 'h': print_usage(player, installed, guide); return finish_output(0);
+        case 'V': std::printf("nugaroll %s\n", NUGAROLL_VERSION); return finish_output(0);
+        case scale:
+            if (value.size() != 1 || value[0] < '1' || value[0] > '4')
+                return refuse("--scale takes a whole number from 1 to 4, not '" + value + "'");
+            options.scale = value[0] - '0';
+            break;
+        case check:
+        case export_option:
+        case try_option:
+            if (!set_action(c == check           ? Options::Action::check
+                            : c == export_option ? Options::Action::export_scripts
+                                                 : Options::Action::try_script))
+                return refuse("only one of --check, --export-scripts and --try at a time");
+            if (c == export_option) options.paths.push_back(value);
+            if (c == try_option) {
+                if (!is_game_script(value))
+                    return refuse("--try: the game loads no script named '" + value + "' (it loads " +
+                                  game_script_list + ")");
+                options.trying.name = value;
+            }
+            break;
+        case flag:
+            if (const std::string wrong = parse_flag(value, options.trying); !wrong.empty()) return refuse(wrong);
+            without_try = without_try ? without_try : "--flag";
+            break;
+        case stage: {
+            std::int32_t s = 0;
+            if (!parse_int(value, s)) return refuse("--stage: '" + value + "' is not an integer");
+            options.trying.stage = s;
+            without_try = without_try ? without_try : "--stage";
+            break;
         }
-        options.action = Options::Action::check;
-        return -1;
-    }
-    if (std::strcmp(option, "--export-scripts") == 0) {
-        if (argc != 3) return refuse("--export-scripts needs one folder", player, installed);
-        options.paths.emplace_back(argv[2]);
-        options.action = Options::Action::export_scripts;
-        return -1;
-    }
-    if (std::strcmp(option, "--try") == 0) {
-        if (const std::string wrong = parse_try(argc, argv, options.trying); !wrong.empty())
-            return refuse(wrong, player, installed);
-        options.action = Options::Action::try_script;
-        return -1;
-    }
-    if (argc > 2) return refuse("too many arguments", player, installed);
-    if (option[0] == '-') return refuse(std::string("unknown option '") + option + "'", player, installed);
-    return refuse(std::string("unexpected argument '") + option + "'", player, installed);
-}
-
-// The window's scale. It is taken out before the rest is read, so that it goes with any of them.
-int take_scale_option(int& argc, char** argv, std::optional<int>& scale) {
-    for (int i = 1; i < argc; ++i) {
-        const char* value = nullptr;
-        int taken = 1;
-        if (std::strcmp(argv[i], "--scale") == 0) {
-            value = i + 1 < argc ? argv[i + 1] : "";
-            taken = i + 1 < argc ? 2 : 1;
-        } else if (std::strncmp(argv[i], "--scale=", 8) == 0) {
-            value = argv[i] + 8;
-        } else {
-            continue;
+        case watch:
+            options.watch = true;
+            without_try = without_try ? without_try : "--watch";
+            break;
+        case ':': return refuse(std::string("option '") + argv[optind - 1] + "' requires an argument");
+        default: {
+            // '?': an option not known, or a long one given a value it does not take.
+            const std::string given = argv[optind - 1];
+            if (optopt != 0 && given.starts_with("--"))
+                return refuse("option '" + given.substr(0, given.find('=')) + "' takes no value");
+            if (optopt != 0) return refuse(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
+            return refuse("unrecognized option '" + given + "'");
         }
-        if (std::strlen(value) != 1 || value[0] < '1' || value[0] > '4') {
-            std::fprintf(stderr, "nugaroll: --scale takes a whole number from 1 to 4\n");
-            return 2;
         }
-        scale = value[0] - '0';
-        for (int k = i; k + taken <= argc; ++k) argv[k] = argv[k + taken];
-        argc -= taken;
-        --i;
+    }
+    if (without_try && options.action != Options::Action::try_script)
+        return refuse(std::string(without_try) + " goes with --try SCRIPT");
+    for (int i = optind; i < argc; ++i) {
+        if (options.action != Options::Action::check) return refuse(std::string("extra operand '") + argv[i] + "'");
+        options.paths.emplace_back(argv[i]);
     }
     return -1;
+}
+
+int finish_output(int code) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int why = errno;
+        std::fprintf(stderr, "nugaroll: cannot write the output: %s\n", why ? std::strerror(why) : "write error");
+        return 1;
+    }
+    return code;
 }

@@ -1,6 +1,7 @@
-// The command line. The game itself takes no argument: --help and --version answer and end the
-// program; the authors' options check scripts, write out the built-in ones, or start the game in
-// one; anything else is refused with the usage.
+// The command line, read as GNU programs read theirs: options in any order, long ones with their
+// value after "=" or in the next argument. The game itself takes only --scale; --help and --version
+// answer and end the program; the authors' options check scripts, write out the built-in ones, or
+// start the game in one. A mistake is said in one line, with where to find the help.
 #pragma once
 
 #include <optional>
@@ -14,13 +15,16 @@ struct Options {
     Action action = Action::play;
     std::vector<std::string> paths;  // the scripts to check, or the one folder to export into
     Trying trying;
+    bool watch = false;        // with --try: start the script again whenever it is saved
+    std::optional<int> scale;  // the window's scale asked for, 1 to 4
 };
 
-// The exit code when the program is to end here (0 for an answer, 2 for a bad argument), or -1
-// to go on with `options`. `player` and `installed` are the data folders the help names.
-int command_line(int argc, char** argv, const std::string& player, const std::string& installed, Options& options);
+// The exit code when the program is to end here (0 for an answer, 1 when the answer could not be
+// written, 2 for a mistake), or -1 to go on with `options`. `player` and `installed` are the data
+// folders the help names, `guide` the folder of the guide to the script language (may be empty).
+int command_line(int argc, char** argv, const std::string& player, const std::string& installed,
+                 const std::string& guide, Options& options);
 
-// Takes "--scale N" (or "--scale=N") out of the arguments, N the window's scale from 1 to 4, so
-// that command_line reads the rest. Returns 2 after a message when N is missing or out of range,
-// else -1.
-int take_scale_option(int& argc, char** argv, std::optional<int>& scale);
+// Ends the program's own output: whatever could not be written to the standard output (a full
+// disk, a closed pipe) is said on the error stream. Returns `code`, or 1 after such an error.
+int finish_output(int code);

@@ -60,6 +60,22 @@ bool safe_folder(const std::string& folder) {
     }
 }
 
+// The program's folder with `from_program` after it, each of its leading "../" taking one folder
+// off; empty when the program's own path is unknown.
+std::string beside_program(const std::string& from_program, std::string* program_folder = nullptr) {
+    const std::string program = own_program();
+    const std::size_t slash = program.rfind('/');
+    if (slash == std::string::npos || slash == 0) return {};
+    std::string folder = program.substr(0, slash);
+    if (program_folder) *program_folder = folder;
+    std::string rest = from_program;
+    while (rest.starts_with("../") && !folder.empty()) {
+        folder.erase(folder.rfind('/'));
+        rest.erase(0, 3);
+    }
+    return real_path(folder + "/" + rest);
+}
+
 }  // namespace
 
 void set_data_folders(std::string player, std::string installed) {
@@ -75,23 +91,20 @@ std::string player_data_folder(const std::string& game) {
 }
 
 std::string installed_data_folder(const std::string& from_program) {
-    const std::string program = own_program();
-    const std::size_t slash = program.rfind('/');
-    if (slash == std::string::npos || slash == 0) return {};
-    std::string folder = program.substr(0, slash);
+    std::string folder;
+    const std::string installed = beside_program(from_program, &folder);
+    if (folder.empty()) return {};
     // Only a program where an install puts it looks beside itself: one copied anywhere else, say to
     // the temporary folder, would read whatever pictures someone left in the folder above.
     const std::string_view lies_in = std::string_view(folder).substr(folder.rfind('/') + 1);
     if (lies_in != "bin" && lies_in != "games") return {};
-    // Each leading "../" of from_program takes one folder off the program's.
-    std::string rest = from_program;
-    while (rest.starts_with("../") && !folder.empty()) {
-        folder.erase(folder.rfind('/'));
-        rest.erase(0, 3);
-    }
     // The pictures are read from files/ in it.
-    const std::string installed = real_path(folder + "/" + rest);
     return !installed.empty() && safe_folder(installed + "/files") ? installed : std::string();
+}
+
+std::string guide_folder(const std::string& from_program) {
+    const std::string folder = beside_program(from_program);
+    return !folder.empty() && gui::file_exists(folder + "/SCRIPTING.md") ? folder : std::string();
 }
 
 std::string data_path(const std::string& game_path) {

@@ -21,6 +21,11 @@ std::string player_data_folder(const std::string& game);
 // program's own path is unknown.
 std::string installed_data_folder(const std::string& from_program);
 
+// The folder of the game's documents, `from_program` taken from the running program's folder as
+// for the data: where the guide to the script language, SCRIPTING.md, lies. Empty when it is not
+// there. Only named, never read, so it needs no such care as the pictures' folder.
+std::string guide_folder(const std::string& from_program);
+
 // The path to open for a game path: the first folder in which it is a file, else the game path
 // itself, in the working folder, so that a file found nowhere is reported there.
 std::string data_path(const std::string& game_path);

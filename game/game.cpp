@@ -33,11 +33,6 @@ struct MenuEntry {
 // The menu of story stage 1; stage 0 offers only the call.
 constexpr std::array<MenuEntry, 4> stage1_menu = {{{hanasu, 2}, {yobu, 3}, {sawaru, 4}, {sayonara, 9}}};
 
-// An ideographic space, the slot's digit, a colon and a space: five bytes before the words.
-std::string slot_prefix(std::int32_t slot) {
-    return std::string(ideographic_space) + static_cast<char>('0' + slot) + ": ";
-}
-
 std::string numbered(std::string_view stem, std::int32_t number) { return std::string(stem) + std::to_string(number); }
 
 // The base points of the four spots of the message text.
@@ -53,6 +48,10 @@ bool endless(std::string_view message) {
 }
 
 }  // namespace
+
+std::string slot_prefix(std::int32_t slot) {
+    return std::string(ideographic_space) + static_cast<char>('0' + slot) + ": ";
+}
 
 const char* mode_name(Gamemode mode) {
     switch (mode) {
@@ -117,6 +116,7 @@ Effects Game::handle(const Input& input) {
             }
             break;
         case Input::Kind::trying:
+            start_over();
             gamestart();
             m_state.story = input.stage;
             for (const auto& [number, value] : input.flags)
@@ -140,6 +140,23 @@ void Game::check_rest() const {
         std::fprintf(stderr, "the game is in no state to wait for input: %s\n", fault.c_str());
         std::abort();
     }
+}
+
+// What a script left behind, when an author starts one over: the line it was on, its values, its
+// words and her picture, the ending in front, a reveal running.
+void Game::start_over() {
+    if (m_revealing) emit({Effect::Kind::reveal_stop});
+    m_revealing = false;
+    m_state.mesbusy = false;
+    m_state.mesline = 0;
+    m_state.place = 0;
+    m_state.flag = {};
+    m_state.selectmode = Selectmode::none;
+    emit({Effect::Kind::message_clear});
+    emit({Effect::Kind::chara_forget});
+    emit({Effect::Kind::chara_show});
+    emit({Effect::Kind::page_cursor_hide});
+    emit({Effect::Kind::background_back});
 }
 
 // A click on the window, Enter or Space: the one routing of both.

@@ -23,7 +23,8 @@ struct Input {
         choose,    // command slot `slot` taken: a click on it, or its digit
         close,     // the window is to close: the game ends at once, in the middle of a reveal too
         revealed,  // the main loop has revealed the last text given and paused after its last step
-        trying,    // an author starts script `name` at stage `stage` with `flags` (see try_script)
+        trying,    // an author starts script `name` at stage `stage` with `flags` (see try_script),
+                   // or starts it over from wherever the game is
     };
     Kind kind;
     std::int32_t slot = 0;
@@ -50,9 +51,12 @@ struct Effect {
         commands,          // the command slots: rows[k - 1] the caption of slot k, empty when hidden
         page_cursor_show,  // the page cursor
         page_cursor_hide,
-        message_box,  // the plain box with `text`, waited on
-        error_box,    // the error box with `text`, waited on
-        close,        // the game is over: the window closes
+        reveal_stop,      // the reveal running stops where it is
+        chara_forget,     // she lets her picture go
+        background_back,  // the background back under the whole scene
+        message_box,      // the plain box with `text`, waited on
+        error_box,        // the error box with `text`, waited on
+        close,            // the game is over: the window closes
     };
     Kind kind;
     std::int32_t x = 0, y = 0;
@@ -61,6 +65,10 @@ struct Effect {
     bool operator==(const Effect&) const = default;
 };
 using Effects = std::vector<Effect>;
+
+// The words before a command slot's text: an ideographic space, the slot's digit, a colon and a
+// space ("　1: " for slot 1), five bytes.
+std::string slot_prefix(std::int32_t slot);
 
 // Where the game reads its scripts and pictures. Each answer is an error message (Shift-JIS),
 // empty when all went well.
@@ -115,6 +123,7 @@ public:
 
 private:
     void advance();
+    void start_over();
     void load_script();
     bool apply(const std::vector<script::Action>& actions);
     void show_pictures(std::vector<script::Action>::const_iterator begin,

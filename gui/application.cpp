@@ -16,6 +16,7 @@
 #include "gui/event.h"
 #include "gui/signals.h"
 #include "gui/text.h"
+#include "gui/watch.h"
 #include "gui/window.h"
 #include "gui/x11.h"
 
@@ -184,7 +185,8 @@ void Application::processmessages() {
     // The system's queue is read once; what is pending is then taken without asking it again.
     pump_events();
     Event event;
-    while (!m_terminated && take_event(event)) dispatch(event);
+    // The news of a saved file (an event of the program's own) waits for the main loop.
+    while (!m_terminated && take_event(event, false)) dispatch(event);
     if (m_main && m_main->shown() && m_main->dirty()) guard([this] { m_main->update(); });
 }
 
@@ -227,6 +229,10 @@ void Application::fail(const std::string& message) {
 }
 
 bool Application::dispatch(const Event& event) {
+    if (event.type == Event::Type::file_saved) {
+        guard([&] { FileWatch::deliver(event.source); });
+        return true;
+    }
     if (event.type == Event::Type::quit) {
         if (m_main) guard([this] { m_main->request_close(); });
         terminate();

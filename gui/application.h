@@ -72,6 +72,9 @@ public:
     // it the keyboard back when they close; a text too long for the screen is wrapped, cut with
     // "…" if it must be, and then written whole to the terminal.
 
+    // Told of every box as it opens, whoever presents it.
+    std::function<void(BoxKind, const std::string& text)> box_opened;
+
     // Seams for tests: a presenter that records boxes instead of drawing them, and the wait for
     // the timer in settle(), told the timer's length instead of waiting it.
     std::function<void(BoxKind, const std::string& caption, const std::string& text)> box_presenter;

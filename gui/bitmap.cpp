@@ -138,6 +138,12 @@ std::uint64_t picture_end(const Source& data, const Layout& layout) {
 // 20 ms; here a run costs what it draws. False when the data ends before its end mark.
 bool place_runs(std::span<const std::uint8_t> data, bool nibbles, SDL_Surface* surface) {
     auto* const pixels = static_cast<std::uint8_t*>(surface->pixels);
+    // SDL refuses out-of-palette indexes in plain data, but run-length data can hold any index,
+    // where the converter would read past its colour map; such pixels take the last entry.
+    const SDL_Palette* palette = surface->format->palette;
+    const std::uint8_t last = palette && palette->ncolors > 0 && palette->ncolors < 256
+                                  ? static_cast<std::uint8_t>(palette->ncolors - 1)
+                                  : 255;
     const std::int64_t pitch = surface->pitch;
     const std::int64_t total = pitch * surface->h;
     std::int64_t row = total - pitch, x = 0;  // the next pixel's row and its offset from there
@@ -147,17 +153,28 @@ bool place_runs(std::span<const std::uint8_t> data, bool nibbles, SDL_Surface* s
         byte = data[at++];
         return true;
     };
-    // count pixels from the current place, alternately `even` and `odd`, eight bytes at a time
-    // where there are that many.
+    // count pixels from the current place, alternately `even` and `odd`: one memset where both
+    // are the same, else the first pair written and then copied over the rest in doubling blocks,
+    // so that a run costs a few calls whatever its length.
     auto fill = [&](std::int64_t count, std::uint8_t even, std::uint8_t odd) {
         const std::int64_t first = row + x;
-        std::int64_t p = std::max<std::int64_t>(first, 0);
-        const std::int64_t end = std::min(first + count, total);
-        if ((p - first) % 2) std::swap(even, odd);
-        const std::uint8_t eight[8] = {even, odd, even, odd, even, odd, even, odd};
-        for (; p + 8 <= end; p += 8) std::memcpy(pixels + p, eight, 8);
-        for (int i = 0; p < end; ++p, ++i) pixels[p] = eight[i];
         x += count;
+        const std::int64_t p = std::max<std::int64_t>(first, 0);
+        const std::int64_t end = std::min(first + count, total);
+        if (p >= end) return;
+        if ((p - first) % 2) std::swap(even, odd);
+        even = std::min(even, last);
+        odd = std::min(odd, last);
+        std::uint8_t* const out = pixels + p;
+        const auto length = static_cast<std::size_t>(end - p);
+        if (even == odd || length == 1) {
+            std::memset(out, even, length);
+            return;
+        }
+        out[0] = even;
+        out[1] = odd;
+        for (std::size_t done = 2; done < length; done *= 2)
+            std::memcpy(out + done, out, std::min(done, length - done));
     };
     for (std::uint8_t count, value;;) {
         if (!next(count) || !next(value)) return false;
@@ -193,18 +210,6 @@ bool place_runs(std::span<const std::uint8_t> data, bool nibbles, SDL_Surface* s
             if (bytes % 2 && !next(byte)) return false;
         }
         }
-    }
-}
-
-// SDL refuses out-of-palette indexes in plain data, but run-length data can hold any index, where
-// the converter would read past its colour map; such pixels take the last entry.
-void clamp_palette_indexes(SDL_Surface* surface) {
-    const SDL_Palette* palette = surface->format->palette;
-    if (!palette || surface->format->BitsPerPixel != 8 || palette->ncolors >= 256) return;
-    const auto last = static_cast<std::uint8_t>(palette->ncolors - 1);
-    for (int y = 0; y < surface->h; ++y) {
-        auto* row = static_cast<std::uint8_t*>(surface->pixels) + std::ptrdiff_t{y} * surface->pitch;
-        for (int x = 0; x < surface->w; ++x) row[x] = std::min(row[x], last);
     }
 }
 
@@ -282,7 +287,6 @@ Bitmap Bitmap::from_bmp_bytes(std::span<const std::uint8_t> bytes) {
         const std::uint64_t end = std::min<std::uint64_t>(start + run_length_limit(layout), bytes.size());
         if (!loaded || !place_runs(bytes.subspan(start, end - start), layout.compression == 2, loaded.get()))
             invalid_bitmap();
-        clamp_palette_indexes(loaded.get());
     } else {
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
         loaded.reset(rw ? SDL_LoadBMP_RW(rw, 1) : nullptr);

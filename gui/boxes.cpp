@@ -16,6 +16,7 @@
 #include "gui/event.h"
 #include "gui/signals.h"
 #include "gui/text.h"
+#include "gui/watch.h"
 #include "gui/window.h"
 #include "gui/x11.h"
 
@@ -270,6 +271,11 @@ bool run_box(SDL_Window* window, const Box& box, std::uint32_t main_id, const st
     while (!done && wait_event(event)) {
         const bool mine = event.window == id;
         switch (event.type) {
+        case Event::Type::file_saved:
+            // A file saved ends the box as its button would, and is handed on to the main loop.
+            FileWatch::requeue(event.source);
+            done = true;
+            break;
         case Event::Type::quit: done = quit = true; break;
         case Event::Type::close:
             if (mine)
@@ -361,6 +367,7 @@ SDL_Window* open_box_window(BoxLayout& b) {
 // dropped, never queued) but still repaints when uncovered. Nothing here throws: a box that cannot
 // be shown leaves its text on the terminal.
 void Application::present_box(BoxKind kind, const std::string& text) {
+    if (box_opened) box_opened(kind, text);
     if (box_presenter) {
         box_presenter(kind, m_title, text);
         return;

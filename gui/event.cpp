@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "gui/watch.h"
+
 namespace gui {
 
 namespace {
@@ -64,6 +66,11 @@ Event window_event(const SDL_WindowEvent& window) {
 }
 
 Event translate(const SDL_Event& e) {
+    if (FileWatch::is_save(e)) {
+        Event out{Event::Type::file_saved};
+        out.source = e.user.data1;
+        return out;
+    }
     switch (e.type) {
     case SDL_QUIT: return Event{Event::Type::quit};
     case SDL_WINDOWEVENT: return window_event(e.window);
@@ -108,9 +115,10 @@ bool poll_event(Event& event) {
     return true;
 }
 
-bool take_event(Event& event) {
+bool take_event(Event& event, bool program_events) {
     SDL_Event e;
-    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
+    const std::uint32_t last = program_events ? SDL_LASTEVENT : SDL_USEREVENT - 1;
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, last) != 1) return false;
     event = translate(e);
     return true;
 }

@@ -20,6 +20,7 @@ struct Event {
         exposed,            // the window's contents were lost (shown, uncovered, resized): paint it all
         quit,               // the program is asked to end (the session ends, a signal)
         controller_button,  // a game controller's `button_name` pressed
+        file_saved,         // a file watched was saved: the news of the FileWatch `source`
     };
     Type type = Type::none;
     std::uint32_t window = 0;  // the system window it is for; 0 for the whole program
@@ -37,6 +38,9 @@ struct Event {
 
     // A game controller's button, by SDL's name for it ("a", "start", "dpup").
     std::string button_name;
+
+    // What sent an event of the program's own.
+    void* source = nullptr;
 };
 
 // Waits for the next event, at most `timeout_ms` milliseconds (below 0: until one comes); whether
@@ -44,8 +48,9 @@ struct Event {
 bool wait_event(Event& event, int timeout_ms = -1);
 // The next pending event without waiting; whether there was one.
 bool poll_event(Event& event);
-// The next event already queued, without asking the system for more (see pump_events).
-bool take_event(Event& event);
+// The next event already queued, without asking the system for more (see pump_events); with
+// `program_events` false, the program's own events (a file saved) stay queued for the main loop.
+bool take_event(Event& event, bool program_events = true);
 // Reads the system's queue once, for take_event.
 void pump_events();
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <stdexcept>
@@ -56,31 +57,31 @@ std::int32_t utf8_japanese_line(std::string_view text) {
 bool is_trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 struct LoneLead {
-    std::int32_t line, column;
+    std::int32_t line, byte_at, column;
     unsigned char byte;
 };
 
 // A lead byte whose trail byte is missing, first of each line.
 std::vector<LoneLead> lone_lead_bytes(std::string_view text) {
     std::vector<LoneLead> found;
-    std::int32_t line = 1, column = 1;
+    std::int32_t line = 1, byte_at = 1, column = 1;
     bool reported = false;
-    for (std::size_t i = 0; i < text.size(); ++i, ++column) {
+    for (std::size_t i = 0; i < text.size(); ++i, ++byte_at, ++column) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b == '\r' || b == '\n') {
             if (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             ++line;
-            column = 0;
+            byte_at = column = 0;
             reported = false;
             continue;
         }
         if (!bytes::is_lead(b)) continue;
         if (i + 1 < text.size() && is_trail(static_cast<unsigned char>(text[i + 1]))) {
             ++i;
-            ++column;
+            ++byte_at;
             continue;
         }
-        if (!reported) found.push_back({line, column, b});
+        if (!reported) found.push_back({line, byte_at, column, b});
         reported = true;
     }
     return found;
@@ -89,7 +90,7 @@ std::vector<LoneLead> lone_lead_bytes(std::string_view text) {
 std::string lone_lead_message(const LoneLead& lead) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", lead.byte);
-    return "byte " + str(lead.column) + " (" + hex +
+    return "byte " + str(lead.byte_at) + " (" + hex +
            ") begins a double-byte character that is not finished: the file is not Shift-JIS";
 }
 
@@ -168,13 +169,151 @@ Lines read_lines(const LineBuffer& script) {
     return lines;
 }
 
-void line_errors(std::int32_t n, const LineAlone& read, std::int32_t count, CheckSink& sink) {
+// ---- what authors get wrong ----------------------------------------------------------------
+
+// A line in a message, cut short when it is long.
+std::string quoted(std::string_view line) {
+    constexpr std::size_t most = 40;
+    std::size_t cut = 0;
+    while (cut < line.size() && cut < most) cut += bytes::is_lead(static_cast<unsigned char>(line[cut])) ? 2 : 1;
+    return "\"" + std::string(line.substr(0, std::min(cut, line.size()))) + (cut < line.size() ? "...\"" : "\"");
+}
+
+// The form a header or test must have, for a line that begins with its keyword; empty for others.
+std::string form_of(std::string_view line) {
+    constexpr std::string_view signs = "sign =, < or >";
+    if (bytes::starts_with(line, "page_story"))
+        return "is not a page header: write page_story<sign><number>, as page_story>0 (" + std::string(signs) +
+               "; the number an integer)";
+    if (bytes::starts_with(line, "page_flag"))
+        return "is not a page header: write page_flag<flag><sign><number>, as page_flag2>0 (flag 1 to 50; " +
+               std::string(signs) + "; the number an integer)";
+    if (bytes::starts_with(line, "if_story"))
+        return "is not a story test: write if_story<sign><number>/<line>, as if_story<1/5 (" + std::string(signs) +
+               "; the number and the line integers)";
+    if (bytes::starts_with(line, "if_flag"))
+        return "is not a flag test: write if_flag<flag><sign><number>/<line>, as if_flag2>2/6 (flag 1 to 50; " +
+               std::string(signs) + "; the number and the line integers)";
+    return {};
+}
+
+// Whether the game's message says a flag number is out of range: the header or test has its form,
+// and the game's own message says better what is wrong.
+bool is_flag_range(std::string_view message) {
+    const std::string_view before = message::flag_out_of_range.substr(0, message::flag_out_of_range.find("%s"));
+    return bytes::starts_with(message, before);
+}
+
+// A header or test the game stops on: one error, naming the line and the form it must have.
+Diagnostic malformed(std::int32_t n, std::string_view line, const std::string& game_message) {
+    if (is_flag_range(game_message)) return {n, true, game_message, 1};
+    return {n, true, quoted(line) + " " + form_of(line), 1};
+}
+
+// The command words an author types on a line of their own, or after a picture.
+constexpr std::string_view command_words[] = {"end",       "endcl",      "goto",      "flag",      "place",
+                                              "story=",    "demo",       "slct",      "if_flag",   "if_story",
+                                              "page_flag", "page_story", "showplace", "clearplace"};
+
+// Whether b is one edit from a: a letter put in, left out, changed, or two side by side swapped.
+bool one_edit(std::string_view a, std::string_view b) {
+    if (a == b || (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > 1) return false;
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    if (a.size() == b.size()) {
+        // Changed, or swapped with the next.
+        if (a.substr(i + 1) == b.substr(i + 1)) return true;
+        return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2);
+    }
+    return a.size() > b.size() ? a.substr(i + 1) == b.substr(i) : a.substr(i) == b.substr(i + 1);
+}
+
+bool is_word_byte(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '='; }
+
+// A line with no Japanese in it whose text is one word one edit from a command ("ned", "gotp3."):
+// the game shows it as dialogue. The warning, or nothing.
+std::optional<Diagnostic> mistyped(std::int32_t n, std::string_view line, const Advance& shown) {
+    if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return std::nullopt;
+    std::string_view word;
+    for (const std::string& row : shown.text) {
+        for (std::size_t i = 0; i < row.size();) {
+            if (!is_word_byte(row[i])) {
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < row.size() && is_word_byte(row[end])) ++end;
+            // More than one word is a sentence, not a command.
+            if (!word.empty()) return std::nullopt;
+            word = std::string_view(row).substr(i, end - i);
+            i = end;
+        }
+    }
+    if (word.empty()) return std::nullopt;
+    for (const std::string_view command : command_words) {
+        if (!one_edit(command, word)) continue;
+        const std::size_t at = line.find(word);
+        return Diagnostic{n, false,
+                          "\"" + std::string(word) + "\" is shown as text: is it the command \"" +
+                              std::string(command) + "\" mistyped?",
+                          at == std::string_view::npos ? 0 : column_of(line, at)};
+    }
+    return std::nullopt;
+}
+
+// An opening bracket 「 that nothing after it on the line closes.
+std::optional<Diagnostic> unclosed_bracket(std::int32_t n, std::string_view line) {
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (!bytes::is_lead(static_cast<unsigned char>(line[i])) || i + 1 >= line.size()) continue;
+        if (line[i] == '\x81' && line[i + 1] == 'u') open.push_back(i);
+        if (line[i] == '\x81' && line[i + 1] == 'v' && !open.empty()) open.pop_back();
+        ++i;
+    }
+    if (open.empty()) return std::nullopt;
+    // "「 is not closed by 」 on its line"
+    return Diagnostic{n, false, "\x81u is not closed by \x81v on its line", column_of(line, open.front())};
+}
+
+// The choices of a choice line, each with the column where its caption begins.
+std::vector<Caption> captions_of(std::string_view line, const Advance& read) {
+    std::vector<Caption> captions;
+    const std::int32_t slct = bytes::pos("slct", line);
+    std::size_t from = slct > 0 ? static_cast<std::size_t>(slct) + 3 : 0;
+    for (const Action& a : read.actions) {
+        if (a.kind != Kind::choice) continue;
+        const std::size_t at = line.find(a.text, from);
+        captions.push_back({a.number, a.text, at == std::string_view::npos ? 0 : column_of(line, at)});
+        if (at != std::string_view::npos) from = at + a.text.size();
+    }
+    return captions;
+}
+
+// The rows of a text to the last that holds more than spaces, those past the eighth counted too.
+std::int32_t rows_of(const Advance& read) {
+    std::int32_t rows = 0;
+    for (std::size_t i = 0; i < read.text.size(); ++i)
+        if (read.text[i].find_first_not_of(' ') != std::string::npos) rows = static_cast<std::int32_t>(i + 1);
+    std::string_view beyond = read.beyond;
+    for (std::int32_t k = 1; !beyond.empty(); ++k) {
+        const std::size_t cut = beyond.find("kg0");
+        const std::string_view row = beyond.substr(0, cut);
+        if (row.find_first_not_of(' ') != std::string_view::npos) rows = static_cast<std::int32_t>(Advance::rows) + k;
+        beyond = cut == std::string_view::npos ? std::string_view() : beyond.substr(cut + 3);
+    }
+    return rows;
+}
+
+void line_errors(std::int32_t n, std::string_view line, const LineAlone& read, std::int32_t count, CheckSink& sink) {
     auto place = [count](std::int32_t target) {
         if (target > count) return "line " + str(target) + ", past the last line (" + str(count) + ")";
         return "line " + str(target) + ", below line 1";
     };
+    // A test is the first thing its line does: what stops a line that begins with one is its form.
+    const bool test = bytes::starts_with(line, "if_story") || bytes::starts_with(line, "if_flag");
     for (const Action& a : read.advance.actions) {
-        if (a.kind == Kind::fail) sink.found({n, true, a.text});
+        if (a.kind == Kind::fail) sink.found(test ? malformed(n, line, a.text) : Diagnostic{n, true, a.text});
         if (a.kind == Kind::jump) {
             const std::int32_t target = wrap_add(a.number, 1);
             if (target < 1 || target > count) sink.found({n, false, "jump to " + place(target)});
@@ -383,21 +522,33 @@ void report(const LineBuffer& script, const Lines& lines, const std::vector<Lone
     SignScan header_scan;
     std::int32_t unreached_to = 0;  // the last line of the run of lines no path reaches reported
     for (std::int32_t n = 1; n <= count; ++n) {
-        for (; lead != leads.end() && lead->line == n; ++lead) sink.found({n, true, lone_lead_message(*lead)});
+        for (; lead != leads.end() && lead->line == n; ++lead)
+            sink.found({n, true, lone_lead_message(*lead), lead->column});
+        const std::string_view text = script.line(static_cast<std::size_t>(n) - 1);
+        bool bad_header = false;
         if (lines.has(n, header)) {
             // The headers are read in turn, as the entry scan reads them, sharing its sign.
             try {
-                read_header(std::string(script.line(static_cast<std::size_t>(n) - 1)), header_scan);
+                read_header(std::string(text), header_scan);
             } catch (const std::runtime_error& e) {
-                sink.found({n, true, e.what()});
+                sink.found(malformed(n, text, e.what()));
+                bad_header = true;
             }
         }
-        // A header is only read as a line when a path runs into it.
-        const bool read_here = !lines.has(n, header) || lines.has(n, reached);
+        // A header is only read as a line when a path runs into it; one that is not a header at all
+        // has been said, and is not said again as a line.
+        const bool read_here = !lines.has(n, header) || (lines.has(n, reached) && !bad_header);
         LineAlone read;
         if (read_here && lines.has(n, again)) {
             read = read_line_alone(script, n, alone_start());
-            line_errors(n, read, count, sink);
+            line_errors(n, text, read, count, sink);
+            const bool fails = !read.advance.actions.empty() && read.advance.actions.back().kind == Kind::fail;
+            const bool shows = std::any_of(read.advance.text.begin(), read.advance.text.end(),
+                                           [](const std::string& row) { return !row.empty(); });
+            if (!fails && !read.reads_on && shows) {
+                if (auto d = mistyped(n, text, read.advance)) sink.found(*d);
+                if (auto d = unclosed_bracket(n, text)) sink.found(*d);
+            }
         }
         if (lines.has(n, endless)) sink.found({n, true, format(message::endless_tests, str(n))});
         for (; circle != played.end() && circle->line == n; ++circle) sink.found(*circle);
@@ -412,15 +563,16 @@ void report(const LineBuffer& script, const Lines& lines, const std::vector<Lone
             unreached_to = last;
         }
         if (!read_here || !lines.has(n, again) || read.reads_on) continue;
-        ShownLine line{n, {}, std::move(read.advance.text)};
+        ShownLine line{n, {}, {}, rows_of(read.advance), captions_of(text, read.advance)};
+        line.text = std::move(read.advance.text);
         for (const Action& a : read.advance.actions)
             if (a.kind == Kind::picture &&
                 std::find(line.pictures.begin(), line.pictures.end(), a.text) == line.pictures.end())
                 line.pictures.push_back(a.text);
         const bool empty = std::all_of(line.text.begin(), line.text.end(), [](const auto& r) { return r.empty(); });
-        if (!empty || !line.pictures.empty()) sink.shown(line);
+        if (!empty || !line.pictures.empty() || !line.captions.empty()) sink.shown(line);
     }
-    for (; lead != leads.end(); ++lead) sink.found({lead->line, true, lone_lead_message(*lead)});
+    for (; lead != leads.end(); ++lead) sink.found({lead->line, true, lone_lead_message(*lead), lead->column});
 }
 
 }  // namespace
@@ -443,6 +595,13 @@ void check_script(std::string_view text, CheckSink& sink) {
     reach(lines, entry_lines(script));
     const std::vector<Diagnostic> played = circles(script, lines);
     report(script, lines, leads, played, sink);
+}
+
+std::int32_t column_of(std::string_view line, std::size_t index) {
+    std::int32_t column = 1;
+    for (std::size_t i = 0; i < index && i < line.size(); ++column)
+        i += bytes::is_lead(static_cast<unsigned char>(line[i])) && i + 1 < line.size() ? 2 : 1;
+    return column;
 }
 
 CheckReport check_script(std::string_view text) {

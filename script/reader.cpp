@@ -302,6 +302,7 @@ private:
             if (indent) row.insert(0, "  ");
             if (bytes::pos(bracket, row) > 0) indent = true;
         }
+        m_out.beyond = std::move(m_line);
     }
 
     const LineBuffer& m_script;

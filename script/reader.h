@@ -54,6 +54,8 @@ struct Advance {
     // The text to reveal, cut at "kg0": once a row holds the opening bracket, every later row is
     // indented. Empty after a fail.
     std::array<std::string, rows> text;
+    // What stood after the eighth "kg0", which no row shows.
+    std::string beyond;
 };
 
 // The line at `mesline` as an advance reads it: before any script was loaded, and past the last
@@ -65,7 +67,13 @@ std::string line_at(const LineBuffer& script, bool loaded, std::int32_t mesline)
 // one that counts a flag at every turn can read billions of lines, minutes of a game deaf to
 // everything, before it comes out or round. An advance that reaches the limit fails with the
 // message of endless tests.
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 inline constexpr std::uint64_t max_reads_per_advance = 1'000'000;
+#else
+// The fuzz targets play scripts by the thousand, under the sanitizers: a circle that counts is
+// stopped far sooner there, where a million reads would take seconds of every input that finds one.
+inline constexpr std::uint64_t max_reads_per_advance = 20'000;
+#endif
 
 // One advance from `start`: reads the next line, and further lines after comments and tests,
 // then takes the commands of the line that shows.

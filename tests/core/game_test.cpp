@@ -61,6 +61,9 @@ const char* kind_name(Effect::Kind kind) {
     case K::commands: return "commands";
     case K::page_cursor_show: return "page_cursor_show";
     case K::page_cursor_hide: return "page_cursor_hide";
+    case K::reveal_stop: return "reveal_stop";
+    case K::chara_forget: return "chara_forget";
+    case K::background_back: return "background_back";
     case K::message_box: return "message_box";
     case K::error_box: return "error_box";
     case K::close: return "close";
@@ -94,9 +97,11 @@ protected:
     Effects advance() { return in({Input::Kind::advance}); }
     Effects choose(int k) { return in({Input::Kind::choose, k}); }
     Effects revealed() { return in({Input::Kind::revealed}); }
-    // A script tried at `stage`, its first line revealed.
+    // A script tried at `stage` with the flags as they stand, its first line revealed.
     Effects tried(const std::string& name, std::int32_t stage = 0) {
-        Effects out = in({Input::Kind::trying, 0, name, stage});
+        std::vector<std::pair<std::int32_t, std::int32_t>> flags;
+        for (std::int32_t n = 1; n <= 50; ++n) flags.emplace_back(n, state().flag[static_cast<std::size_t>(n)]);
+        Effects out = in({Input::Kind::trying, 0, name, stage, flags});
         if (game.revealing()) revealed();
         return out;
     }
@@ -192,6 +197,7 @@ TEST_F(Core, ATableOfInputs) {
 TEST_F(Core, TheEndingAndItsFarewell) {
     shelf.scripts["bye"] = {"goodbye story=99.end"};
     EXPECT_EQ(brief(in({Input::Kind::trying, 0, "bye", 1})),
+              "message_clear chara_forget chara_show page_cursor_hide background_back "
               "background:back commands:1--- clicks_to_commands commands:---- clicks_to_window clicks_to_window "
               "message_place message_show page_cursor_hide page_cursor_hide background:nuga ending clicks_to_window "
               "reveal:goodbye ");
@@ -325,8 +331,9 @@ TEST_F(Core, AnEndlessCircleOfTestsEndsTheScript) {
     const std::string circle = script::format(script::message::endless_tests, "1");
     shelf.scripts["x"] = {"if_story=1/1"};
     shelf.scripts["y"] = {"if_story=99/1"};
-    EXPECT_EQ(brief(tried("x", 1)).substr(brief(tried("x", 1)).find("page_cursor_hide")),
-              "page_cursor_hide error_box:" + circle + " page_cursor_hide commands:1234 clicks_to_commands");
+    const std::string circling = brief(tried("x", 1));
+    EXPECT_EQ(circling.substr(circling.find("error_box")),
+              "error_box:" + circle + " page_cursor_hide commands:1234 clicks_to_commands");
     EXPECT_EQ(state().gamemode, Gamemode::main);
     EXPECT_EQ(state().mesline, 0);
     EXPECT_EQ(brief(advance()), "");

@@ -112,6 +112,62 @@ TEST_F(InstalledGame, AScriptInThePlayersDataFolderReplacesTheBuiltIn) {
     call_shows(3);
 }
 
+// The README's steps for authors, run as written with the game just built (build/nugaroll first
+// on PATH, as the README says), in a folder of the author's own outside the repository: the
+// commands say what the README says they say, and the script tried plays with her pictures.
+TEST_F(InstalledGame, TheReadmeStepsForAuthorsWorkWithABuild) {
+    std::ifstream readme(fs::path(NUGAROLL_SOURCE_DIR) / "README.md");
+    std::string line;
+    while (std::getline(readme, line) && line != "## Writing scripts") {
+    }
+    while (std::getline(readme, line) && line != "```sh") {
+    }
+    // The commands in order, and after each what it prints.
+    std::vector<std::pair<std::string, std::string>> steps;
+    while (std::getline(readme, line) && line != "```") {
+        if (line.starts_with("$ "))
+            steps.emplace_back(line.substr(2), "");
+        else if (!steps.empty())
+            steps.back().second += line + "\n";
+    }
+    ASSERT_GE(steps.size(), 4u);
+    // The last step plays: the others are run in one shell, as typed, each output apart.
+    const std::string trying = steps.back().first;
+    ASSERT_TRUE(trying.starts_with("nugaroll --try ")) << trying;
+    steps.pop_back();
+    std::string shell = "set -e\n";
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        shell += steps[i].first + "\necho '--- step " + std::to_string(i) + "'\n";
+    shell += "pwd\n";
+    const std::vector<std::string> env{"HOME=" + dir().string(), "XDG_DATA_HOME=" + m_data.string(),
+                                       "PATH=" NUGAROLL_BUILD_DIR ":" + std::string(std::getenv("PATH")),
+                                       "DISPLAY=", "SDL_VIDEODRIVER=dummy"};
+    const auto ran = run({"/bin/sh", "-c", shell}, m_elsewhere, env);
+    ASSERT_EQ(ran.exit_code, 0) << ran.out << ran.err;
+    EXPECT_EQ(ran.err, "");
+    std::string expected;
+    for (std::size_t i = 0; i < steps.size(); ++i) expected += steps[i].second + "--- step " + std::to_string(i) + "\n";
+    const std::size_t last = ran.out.rfind("--- step");
+    ASSERT_NE(last, std::string::npos);
+    const std::string folder = ran.out.substr(ran.out.find('\n', last) + 1);
+    EXPECT_EQ(ran.out.substr(0, ran.out.find('\n', last) + 1), expected);
+    ASSERT_FALSE(folder.empty());
+
+    // The try, as typed, in the folder the steps ended in.
+    std::istringstream words(trying.substr(trying.find(' ') + 1));
+    std::vector<std::string> args;
+    for (std::string word; words >> word && word != "#";) args.push_back(word);
+    launch(NUGAROLL_BUILD_DIR "/nugaroll", folder.substr(0, folder.size() - 1),
+           {"XDG_DATA_HOME=" + m_data.string(), "HOME=" + dir().string()}, args);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(expect_screen("try", [&](const Shot& s) {
+        const auto frame = find_frame(s);
+        return frame && message_text(s, *frame) > 40 && page_cursor_shown(s, *frame) && shows_chara(s, m_shipped[2]);
+    }));
+    EXPECT_EQ(m_x->windows_of(m_game.pid()).size(), 1u) << "an error box came up";
+    EXPECT_EQ(game_output(), "");
+}
+
 // The package that dpkg-buildpackage made, unpacked anywhere, plays the same; it names its
 // libraries and a Japanese font. The package is built by tests/deb/check (make deb-check), which
 // names it in NUGAROLL_DEB: a whole package build is too long for every run of the tests.

@@ -90,6 +90,14 @@ TEST_F(Scaled, TwiceTheSizeWithPicturesInBlocksTextDrawnAnewAndClicksInPlace) {
     EXPECT_GT(differ, ink / 10) << differ << " of " << ink << " text pixels differ from the blown-up line";
 }
 
+// A scale asked for that the screen has no room for is stepped down, and the terminal is told.
+TEST_F(EndToEnd, AScaleTooLargeForTheScreenSaysWhichItTook) {
+    launch(NUGAROLL_BINARY, {}, {}, {"--scale", "4"});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(expect_screen("title", [&](const Shot& s) { return shows_picture(s, m_title); }));
+    EXPECT_EQ(game_output(), "nugaroll: --scale 4 does not fit the screen; drawing at 1\n");
+}
+
 // F11 fills the screen with the game at the largest integer scale that fits (2 on 1920 x 1080),
 // centred on black; Alt+Enter gives the window back at its own size, and play goes on.
 TEST_F(Scaled, FullscreenAtTheLargestScaleThatFitsAndBack) {

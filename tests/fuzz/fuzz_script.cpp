@@ -1,9 +1,12 @@
 // A whole script played by the real form: written as an override file, loaded, its entry chosen,
 // then advanced click by click and answered choice by choice. The first bytes of the input set
-// the story stage, flags and the answers; the rest is the script. After every step the game must
-// be idle in one of its five states, with the command slots matching their texts. The form is
-// shown (under SDL's dummy driver) and painted after every step, and every box is laid out for
-// real and drawn into a surface, then dismissed; it must fit the screen.
+// the story stage, flags and the answers, the window's scale, fullscreen and the size the window
+// is really given; the rest is the script. After every step the game must be idle in one of its
+// five states, with the command slots matching their texts. The form is shown (under SDL's dummy
+// driver) and painted after every step; every box is the real one, laid out, placed and drawn by
+// the application, which must put it on the screen, and is then dismissed with Return. The
+// pictures in files/ are of many sizes, from a pixel to larger than the window, and one of them
+// is 70 bytes of run-length data that claim 640 × 480.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -19,14 +22,14 @@
 #include "app/startup.h"
 #include "game/game.h"
 #include "gui/application.h"
-#include "gui/boxes.h"
 #include "gui/text.h"
+#include "tests/support/bmp.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t header_size = 4;
+constexpr std::size_t header_size = 6;
 constexpr int max_steps = 24;
 
 TForm1* form = nullptr;
@@ -42,35 +45,109 @@ const game::State& state() { return form->core.state(); }
     std::abort();
 }
 
-// One input, as the window gives it, and the main loop until it has nothing left to do.
+// One input, as the window gives it, and the main loop until it has nothing left to do: the
+// reveal runs to its end, and what the step changed is painted.
 void send(const game::Input& input) {
     auto& app = gui::Application::instance();
     app.guard([&] { form->send(input); });
     app.settle();
 }
 
-// A small 24-bit bitmap file, so that the picture commands of the built-in scripts find files.
-void write_picture(const fs::path& path, std::uint8_t shade) {
-    std::vector<std::uint8_t> b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
-                                   0,   0,   0,  2, 0, 0, 0, 2, 0, 0, 0,  1, 0, 24, 0};
-    b.resize(54, 0);
-    for (int i = 0; i < 16; ++i) b.push_back(i % 8 < 6 ? shade : 0);
+struct Shade {
+    std::uint8_t r, g, b;
+};
+
+// Run-length data that claims 640 × 480 in 70 bytes: the end mark alone.
+void write_claiming_picture(const fs::path& path) {
+    std::vector<std::uint8_t> b(64 + 2 + 4, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(b.size()));
+    put32(10, 62);
+    put32(14, 40);
+    put32(18, 640);
+    put32(22, 480);
+    b[26] = 1;
+    b[28] = 8;
+    put32(30, 1);  // RLE8
+    put32(46, 2);  // two colours
+    put32(58, 0x00FFFFFF);
+    b[62] = 0;
+    b[63] = 1;
+    b.resize(64);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-// The box as the game would show it on a screen of 1024 × 768, drawn into a surface of its own.
-void draw_box(gui::BoxKind kind, const std::string& caption, const std::string& text) {
-    static const auto font = gui::Font::open({"IPAPGothic"}, 13);
-    const gui::Box box(kind, caption, text, *font, 1024, 768);
-    if (box.width() > 1024 || box.height() > 768) {
-        std::fprintf(stderr, "a box of %d x %d for a screen of 1024 x 768\n", box.width(), box.height());
+// The character pictures: ch001 to ch008 of many sizes, ch009 missing, and ch100 to ch199, a
+// hundred different files of 70 bytes that each claim 640 × 480 (a line may name them all).
+void write_pictures(const fs::path& files) {
+    for (int n = 100; n < 200; ++n) write_claiming_picture(files / ("ch" + std::to_string(n) + ".bmp"));
+    struct Size {
+        int w, h;
+    };
+    constexpr Size sizes[] = {{2, 2}, {600, 420}, {1, 1}, {0, 0}, {300, 500}, {700, 10}, {1, 480}, {96, 128}};
+    for (int n = 1; n <= 8; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "ch%03d.bmp", n);
+        const Size size = sizes[n - 1];
+        if (size.w == 0) {
+            write_claiming_picture(files / name);
+            continue;
+        }
+        test_support::write_bmp24(files / name, size.w, size.h, [n](int x, int y) {
+            return Shade{static_cast<std::uint8_t>(30 * n), static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)};
+        });
+    }
+}
+
+// Sizes the window may be given whatever it asked for, as a window manager or a small screen
+// would: none (the size asked for), smaller than the frame, larger, one pixel.
+struct WindowSize {
+    int w, h;
+};
+constexpr WindowSize window_sizes[] = {{0, 0},     {480, 320}, {400, 300}, {1280, 1024},
+                                       {300, 200}, {599, 419}, {1, 1},     {1100, 900}};
+
+// Every box as it is shown: it must lie on the screen; then Return dismisses it, as a player would.
+int on_box_shown(void*, SDL_Event* event) {
+    if (event->type != SDL_WINDOWEVENT || event->window.event != SDL_WINDOWEVENT_SHOWN ||
+        event->window.windowID == form->form.sdl_id())
+        return 0;
+    SDL_Window* box = SDL_GetWindowFromID(event->window.windowID);
+    SDL_Rect at{}, screen{};
+    SDL_GetWindowPosition(box, &at.x, &at.y);
+    SDL_GetWindowSize(box, &at.w, &at.h);
+    SDL_GetDisplayBounds(0, &screen);
+    if (at.x < screen.x || at.y < screen.y || at.x + at.w > screen.x + screen.w || at.y + at.h > screen.y + screen.h) {
+        std::fprintf(stderr, "a box at %d,%d of %d x %d for a screen of %d x %d\n", at.x, at.y, at.w, at.h, screen.w,
+                     screen.h);
         std::abort();
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, box.width(), box.height(), 32, SDL_PIXELFORMAT_XRGB8888);
-    if (!surface) return;
-    box.draw(surface, false);
-    SDL_FreeSurface(surface);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = event->window.windowID;
+    key.key.keysym.sym = SDLK_RETURN;
+    SDL_PushEvent(&key);
+    return 0;
+}
+
+// The scale, fullscreen and the size the system really gives the window, from one byte each.
+void place_window(std::uint8_t scale_byte, std::uint8_t size_byte) {
+    auto& window = form->form;
+    auto& app = gui::Application::instance();
+    app.guard([&] {
+        window.set_fullscreen(false);
+        window.set_scale(1 + scale_byte % 4);
+        if (scale_byte & 4) {
+            window.set_fullscreen(true);
+        } else if (const WindowSize size = window_sizes[size_byte % std::size(window_sizes)]; size.w > 0) {
+            SDL_SetWindowSize(window.sdl_window(), size.w, size.h);
+        }
+    });
 }
 
 void check_idle() {
@@ -93,25 +170,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const fs::path dir = fs::temp_directory_path() / ("nugaroll-fuzz-script-" + std::to_string(::getpid()));
     fs::create_directories(dir / "text");
     fs::create_directories(dir / "files");
-    for (int n = 1; n <= 8; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "ch%03d.bmp", n);
-        write_picture(dir / "files" / name, static_cast<std::uint8_t>(30 * n));
-    }
+    write_pictures(dir / "files");
     fs::current_path(dir);
 
     auto& app = gui::Application::instance();
     app.sleeper = [](int) {};
     static const std::string circle = gui::sjis("行目から先の条件ジャンプが終わりません");
-    app.box_presenter = [](gui::BoxKind kind, const std::string& caption, const std::string& text) {
+    app.box_presenter = nullptr;
+    app.box_opened = [](gui::BoxKind kind, const std::string& text) {
         if (trace) std::fprintf(stderr, "box %s\n", gui::to_utf8(text).c_str());
         if (kind == gui::BoxKind::error && text.find(circle) != std::string::npos) ++circles_shown;
-        draw_box(kind, caption, text);
     };
     // One form for the whole run, shown and painted as the game paints it.
     static const auto the_form = app::start_up();
     form = the_form.get();
     form->form.show();
+    SDL_AddEventWatch(&on_box_shown, nullptr);
     std::atexit([] {
         std::error_code ec;
         fs::remove_all(fs::current_path(), ec);
@@ -127,25 +201,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(fs::path("text") / "fuzz.txt", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data + header_size), static_cast<std::streamsize>(size - header_size));
 
-    // Every input starts a script as an author tries it, from the main screen; nothing of the
-    // previous input's state may carry over. The state a script meets: a story stage, flag 2 (the
-    // one the built-in scripts test) and one more flag chosen by the input, the others 0.
-    std::vector<std::pair<std::int32_t, std::int32_t>> flags;
-    for (std::int32_t n = 1; n <= 50; ++n) flags.emplace_back(n, 0);
-    flags.emplace_back(2, static_cast<std::int8_t>(data[1]));
-    flags.emplace_back(1 + data[2] % 50, static_cast<std::int8_t>(data[2] / 50 * 3 - 7));
-    const std::int32_t stage = static_cast<std::int8_t>(data[0]);
+    // Every input starts a script as an author tries it; nothing of the previous input's state may
+    // carry over. The state a script meets: a story stage, flag 2 (the one the built-in scripts
+    // test) and one more flag chosen by the input, the others 0.
+    std::int32_t story = static_cast<std::int8_t>(data[0]);
+    std::vector<std::pair<std::int32_t, std::int32_t>> flags{
+        {2, static_cast<std::int8_t>(data[1])}, {1 + data[2] % 50, static_cast<std::int8_t>(data[2] / 50 * 3 - 7)}};
     std::uint32_t answers = data[3];
     auto next = [&answers] { return (answers = answers * 1103515245u + 12345u) >> 16; };
 
+    place_window(data[4], data[5]);
     circles_shown = 0;
-    auto start = [&] { send({game::Input::Kind::trying, 0, "fuzz", stage, flags}); };
+    // Started again, the script meets the stage and flags the game holds then.
+    auto start = [&] { send({game::Input::Kind::trying, 0, "fuzz", story, flags}); };
     start();
     check_idle();
     int starts = 1;
     for (int step = 0; step < max_steps; ++step) {
         if (state().gamemode != game::Gamemode::mes) {
             if (starts++ == 3) break;
+            story = state().story;
+            flags.clear();
+            for (std::int32_t n = 1; n <= 50; ++n) flags.emplace_back(n, state().flag[static_cast<std::size_t>(n)]);
             start();
         } else if (state().selectmode == game::Selectmode::sentaku) {
             std::vector<std::int32_t> offered;
@@ -153,12 +230,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (form->com(k).enabled()) offered.push_back(k);
             send({game::Input::Kind::choose, offered[next() % offered.size()]});
         } else {
+            // A click, Enter or Space: the game's one advance.
             next();
             next();
             send({game::Input::Kind::advance});
         }
         check_idle();
-        // A script whose tests jump in a circle ends after its box; twice tells all there is to tell.
+        // A script whose tests jump in a circle ends after its box; twice tells all there is to
+        // tell, and keeps the run fast.
         if (circles_shown >= 2) break;
     }
     return 0;

@@ -60,6 +60,9 @@ TEST_F(Authoring, TheCheckerReportsEachProblemWithItsPlaceAndTheGamesText) {
     const int wide = text_font()->width(gui::sjis(wide_row));
     ASSERT_GT(wide, meswin_bounds.w);
     const std::string missing = fs::absolute("files/ch009.bmp").string();
+    const std::string long_answer = "とてもとてもながいこたえです";
+    const int wide_choice = text_font()->width(gui::sjis("　2: " + long_answer));
+    ASSERT_GT(wide_choice, 114);
     struct Case {
         std::string file;
         std::string bytes;
@@ -89,7 +92,7 @@ TEST_F(Authoring, TheCheckerReportsEachProblemWithItsPlaceAndTheGamesText) {
           "NEW"}},
         {"talk7.txt",
          sjis_lines({"「はい」", "end"}) + "\x82",
-         {"bad/talk7.txt:2: error: byte 4 (0x82) begins a double-byte character that is not finished: the file is "
+         {"bad/talk7.txt:2:4: error: byte 4 (0x82) begins a double-byte character that is not finished: the file is "
           "not Shift-JIS"}},
         {"talk8.txt",
          sjis_lines({"「はい」story=x.", "flag51=1.end"}),
@@ -100,6 +103,25 @@ TEST_F(Authoring, TheCheckerReportsEachProblemWithItsPlaceAndTheGamesText) {
          {"bad/talk9.txt:1: error: 選択肢の行に選択肢がありません",
           "bad/talk9.txt:2: warning: choice 2 leads to line 9, past the last line (3)",
           "bad/talk9.txt:2: warning: more than four choices: those after the fourth are not offered"}},
+        // Where a finding has a column, it is given as compilers give it, in characters.
+        {"talk1.txt",
+         sjis_lines({"「どれ？」", "slctはい/3." + long_answer, "end"}),
+         {"bad/talk1.txt:2:10: warning: choice 2 is " + std::to_string(wide_choice) +
+          " px wide with its number; the slot is 114 px and cuts it off"}},
+        {"talk2.txt",
+         sjis_lines({"「あkg0いkg0うkg0えkg0おkg0かkg0きkg0くkg0けkg0こ」", "end"}),
+         {"bad/talk2.txt:1: warning: the text has 10 rows: the game keeps the first 8, and the message area shows 3"}},
+        {"talk3.txt",
+         sjis_lines({"ch002「はい」", "ned"}),
+         {"bad/talk3.txt:2:1: warning: \"ned\" is shown as text: is it the command \"end\" mistyped?"}},
+        {"talk4.txt",
+         sjis_lines({"ch001「はい", "end"}),
+         {"bad/talk4.txt:1:6: warning: 「 is not closed by 」 on its line"}},
+        {"talk5.txt",
+         sjis_lines({"「はい」end", "", "page_flag2>>3", "「いいえ」end"}),
+         {"bad/talk5.txt:3:1: error: \"page_flag2>>3\" is not a page header: write page_flag<flag><sign><number>, as "
+          "page_flag2>0 (flag 1 to 50; sign =, < or >; the number an integer)",
+          "bad/talk5.txt:4: warning: no path reaches this line"}},
         {"talk11.txt",
          sjis_lines({"「はい」end"}),
          {"bad/talk11.txt:1: warning: the game loads no script named \"talk11\": it reads text/<name>.txt for "

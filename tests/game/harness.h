@@ -194,11 +194,14 @@ public:
     void start() { enter(); }
 
     // Starts script `name` as an author tries it: at the stage the game stands at (or `stage`),
-    // with `flags` set.
-    void begin(const std::string& name, std::vector<std::pair<std::int32_t, std::int32_t>> flags = {},
+    // with the flags as they stand and `flags` set over them.
+    void begin(const std::string& name, const std::vector<std::pair<std::int32_t, std::int32_t>>& flags = {},
                std::optional<std::int32_t> stage = std::nullopt) {
         if (state().gamemode == Gamemode::title) start();
-        const game::Input trying{game::Input::Kind::trying, 0, name, stage.value_or(state().story), std::move(flags)};
+        std::vector<std::pair<std::int32_t, std::int32_t>> all;
+        for (std::int32_t n = 1; n <= 50; ++n) all.emplace_back(n, state().flag[static_cast<std::size_t>(n)]);
+        all.insert(all.end(), flags.begin(), flags.end());
+        const game::Input trying{game::Input::Kind::trying, 0, name, stage.value_or(state().story), all};
         gui::Application::instance().guard([&] { form->send(trying); });
         flush();
     }

@@ -1,8 +1,12 @@
 // The command line of the real program: the answers, their streams and exit codes.
 #include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,52 +17,56 @@ namespace {
 using install_test::run;
 
 TEST(CommandLine, AnswersAndRefusals) {
+    // A refusal is one line saying what is wrong and one saying where the help is, on the error
+    // stream, with exit status 2; an answer goes to the output with status 0.
     struct Case {
         std::vector<std::string> args;
         int exit_code;
-        bool usage_on_out, usage_on_err;
         std::string first_line;  // of whatever it wrote
     };
+    const std::string try_help = "Try 'nugaroll --help' for more information.\n";
     const Case cases[] = {
-        {{"--help"}, 0, true, false, "Usage: nugaroll [--help | --version] [--scale N]"},
-        {{"-h"}, 0, true, false, "Usage: nugaroll [--help | --version] [--scale N]"},
-        {{"--version"}, 0, false, false, "nugaroll " NUGAROLL_VERSION},
-        {{"-V"}, 0, false, false, "nugaroll " NUGAROLL_VERSION},
-        {{"--fullscreen"}, 2, false, true, "nugaroll: unknown option '--fullscreen'"},
-        {{"-x"}, 2, false, true, "nugaroll: unknown option '-x'"},
-        {{"story.txt"}, 2, false, true, "nugaroll: unexpected argument 'story.txt'"},
-        {{"--help", "--version"}, 2, false, true, "nugaroll: too many arguments"},
-        {{"--check", "-x"}, 2, false, true, "nugaroll: --check: unknown option '-x'"},
-        {{"--export-scripts"}, 2, false, true, "nugaroll: --export-scripts needs one folder"},
-        {{"--try"}, 2, false, true, "nugaroll: --try needs the name of a script"},
+        {{"--help"}, 0, "Usage: nugaroll [--help | --version] [--scale N]"},
+        {{"-h"}, 0, "Usage: nugaroll [--help | --version] [--scale N]"},
+        {{"--version"}, 0, "nugaroll " NUGAROLL_VERSION},
+        {{"-V"}, 0, "nugaroll " NUGAROLL_VERSION},
+        // As GNU programs do: the first of them answers, and a long option may be shortened.
+        {{"--help", "--version"}, 0, "Usage: nugaroll [--help | --version] [--scale N]"},
+        {{"--vers"}, 0, "nugaroll " NUGAROLL_VERSION},
+        {{"--fullscreen"}, 2, "nugaroll: unrecognized option '--fullscreen'"},
+        {{"--s", "2"}, 2, "nugaroll: unrecognized option '--s'"},
+        {{"-x"}, 2, "nugaroll: invalid option -- 'x'"},
+        {{"--version=2"}, 2, "nugaroll: option '--version' takes no value"},
+        {{"story.txt"}, 2, "nugaroll: extra operand 'story.txt'"},
+        {{"--check", "-x"}, 2, "nugaroll: invalid option -- 'x'"},
+        {{"--export-scripts"}, 2, "nugaroll: option '--export-scripts' requires an argument"},
+        {{"--export-scripts", "a", "b"}, 2, "nugaroll: extra operand 'b'"},
+        {{"--check", "--try", "talk1"}, 2, "nugaroll: only one of --check, --export-scripts and --try at a time"},
+        {{"--try"}, 2, "nugaroll: option '--try' requires an argument"},
         {{"--try", "talk11"},
          2,
-         false,
-         true,
          "nugaroll: --try: the game loads no script named 'talk11' (it loads call1-3, name1-5, talk1-10, touch1-5, "
          "sayonara1-3 and sugusayonara)"},
         {{"--try", "talk7", "--flag", "51=1"},
          2,
-         false,
-         true,
          "nugaroll: --flag: '51=1' is not N=V with a flag number N from 1 to 50"},
-        {{"--try", "talk7", "--flag", "2"},
-         2,
-         false,
-         true,
-         "nugaroll: --flag: '2' is not N=V with a flag number N from 1 to 50"},
-        {{"--try", "talk7", "--flag", "2=x"}, 2, false, true, "nugaroll: --flag: 'x' is not an integer"},
-        {{"--try", "talk7", "--stage"}, 2, false, true, "nugaroll: --stage needs a value"},
-        {{"--try", "talk7", "--stage", "1.5"}, 2, false, true, "nugaroll: --stage: '1.5' is not an integer"},
-        {{"--try", "talk7", "--fast"}, 2, false, true, "nugaroll: --try: unknown option '--fast'"},
+        {{"--try", "talk7", "--flag", "2"}, 2, "nugaroll: --flag: '2' is not N=V with a flag number N from 1 to 50"},
+        {{"--try", "talk7", "--flag", "2=x"}, 2, "nugaroll: --flag: 'x' is not an integer"},
+        {{"--try", "talk7", "--stage"}, 2, "nugaroll: option '--stage' requires an argument"},
+        {{"--try", "talk7", "--stage", "1.5"}, 2, "nugaroll: --stage: '1.5' is not an integer"},
+        {{"--try", "talk7", "--fast"}, 2, "nugaroll: unrecognized option '--fast'"},
+        // What goes with --try is refused without it, whatever else is wrong.
+        {{"--flag", "2=1"}, 2, "nugaroll: --flag goes with --try SCRIPT"},
+        {{"--stage=1", "--check"}, 2, "nugaroll: --stage goes with --try SCRIPT"},
+        {{"--watch"}, 2, "nugaroll: --watch goes with --try SCRIPT"},
         // The scale goes with any of them, before or after; a missing or wrong factor is refused.
-        {{"--scale", "2", "--version"}, 0, false, false, "nugaroll " NUGAROLL_VERSION},
-        {{"--version", "--scale=4"}, 0, false, false, "nugaroll " NUGAROLL_VERSION},
-        {{"--scale", "3", "story.txt"}, 2, false, true, "nugaroll: unexpected argument 'story.txt'"},
-        {{"--scale", "5"}, 2, false, false, "nugaroll: --scale takes a whole number from 1 to 4"},
-        {{"--scale=0"}, 2, false, false, "nugaroll: --scale takes a whole number from 1 to 4"},
-        {{"--scale"}, 2, false, false, "nugaroll: --scale takes a whole number from 1 to 4"},
-        {{"--scale", "2x"}, 2, false, false, "nugaroll: --scale takes a whole number from 1 to 4"},
+        {{"--scale", "2", "--version"}, 0, "nugaroll " NUGAROLL_VERSION},
+        {{"--version", "--scale=4"}, 0, "nugaroll " NUGAROLL_VERSION},
+        {{"--scale", "3", "story.txt"}, 2, "nugaroll: extra operand 'story.txt'"},
+        {{"--scale", "5"}, 2, "nugaroll: --scale takes a whole number from 1 to 4, not '5'"},
+        {{"--scale=0"}, 2, "nugaroll: --scale takes a whole number from 1 to 4, not '0'"},
+        {{"--scale"}, 2, "nugaroll: option '--scale' requires an argument"},
+        {{"--scale", "2x"}, 2, "nugaroll: --scale takes a whole number from 1 to 4, not '2x'"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv{NUGAROLL_BINARY};
@@ -66,13 +74,42 @@ TEST(CommandLine, AnswersAndRefusals) {
         const auto ran = run(argv, {}, {"XDG_DATA_HOME=/data/of/player", "DISPLAY=", "SDL_VIDEODRIVER=dummy"});
         SCOPED_TRACE(c.args[0]);
         EXPECT_EQ(ran.exit_code, c.exit_code);
-        const std::string& written = c.exit_code == 0 ? ran.out : ran.err;
-        EXPECT_EQ(written.substr(0, written.find('\n')), c.first_line);
-        EXPECT_EQ(ran.out.find("Usage:") != std::string::npos, c.usage_on_out);
-        EXPECT_EQ(ran.err.find("Usage:") != std::string::npos, c.usage_on_err);
-        // Nothing on the other stream.
-        EXPECT_EQ(c.exit_code == 0 ? ran.err : ran.out, "");
+        if (c.exit_code == 0) {
+            EXPECT_EQ(ran.out.substr(0, ran.out.find('\n')), c.first_line);
+            EXPECT_EQ(ran.err, "");
+        } else {
+            EXPECT_EQ(ran.err, c.first_line + "\n" + try_help);
+            EXPECT_EQ(ran.out, "");
+        }
     }
+}
+
+// What cannot be written is said, and the exit status tells it, as for any GNU program.
+TEST(CommandLine, AnOutputThatCannotBeWrittenFails) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--version"}, {"--help"}, {"--check", NUGAROLL_SOURCE_DIR "/content/scripts"}}) {
+        SCOPED_TRACE(args[0]);
+        std::string command = "\"$0\"";
+        for (const std::string& a : args) command += " '" + a + "'";
+        const auto ran = run({"/bin/sh", "-c", command + " > /dev/full", NUGAROLL_BINARY}, NUGAROLL_SOURCE_DIR,
+                             {"XDG_DATA_HOME=/data/of/player", "DISPLAY=", "SDL_VIDEODRIVER=dummy"});
+        EXPECT_EQ(ran.exit_code, 1);
+        EXPECT_EQ(ran.err, "nugaroll: cannot write the output: No space left on device\n");
+    }
+}
+
+// The help fits a terminal of 80 columns.
+TEST(CommandLine, HelpFitsEightyColumns) {
+    const auto ran = run({NUGAROLL_BINARY, "--help"}, {}, {"XDG_DATA_HOME=/d", "DISPLAY="});
+    ASSERT_EQ(ran.exit_code, 0);
+    std::istringstream lines(ran.out);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        // The folders it names are as long as they are.
+        if (line.starts_with("  /")) continue;
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+    EXPECT_GT(count, 30);
 }
 
 // The help says how to play, how to quit, and where the files and override scripts are looked for.
@@ -82,8 +119,12 @@ TEST(CommandLine, HelpNamesTheKeysAndTheFolders) {
     for (const char* part :
          {"Enter, Space", "1 to 4", "To quit", "files/ch001.bmp", "text/<script>.txt", "working folder first",
           "/data/of/player/nugaroll", "--check [PATH...]", "--export-scripts DIR",
-          "--try SCRIPT [--flag N=V]... [--stage S]", "--scale N", "GDK_SCALE", "Xft.dpi", "F11, Alt+Enter"})
+          "--try SCRIPT [--flag N=V]... [--stage S]", "--scale N", "GDK_SCALE", "Xft.dpi", "F11, Alt+Enter", "--watch",
+          "PATH:LINE:COLUMN: error|warning: MESSAGE"})
         EXPECT_NE(ran.out.find(part), std::string::npos) << part;
+    // The guide is named where it lies: in the build, as in an install, beside the program's data.
+    EXPECT_NE(ran.out.find("\n  " NUGAROLL_BUILD_DIR "/share/doc/nugaroll/SCRIPTING.md\n"), std::string::npos)
+        << ran.out;
     // --export-scripts writes files: only play writes none.
     EXPECT_NE(ran.out.find("Files the game reads (playing writes none):"), std::string::npos);
     EXPECT_EQ(ran.out.find("the game writes none"), std::string::npos);
@@ -103,6 +144,15 @@ TEST(CommandLine, ChecksScriptsWithoutADisplay) {
     EXPECT_EQ(ran.out, "27 scripts checked: 0 errors, 0 warnings\n");
     EXPECT_EQ(ran.err, "");
 
+    // A path that is not there is a mistake in the command: said once, nothing checked or counted.
+    ran = run({NUGAROLL_BINARY, "--check", (dir / "scripts").string(), (dir / "no-such").string(), "text/talk1.txt"},
+              dir, env);
+    EXPECT_EQ(ran.exit_code, 2);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err,
+              "nugaroll: --check: " + (dir / "no-such").string() +
+                  ": No such file or directory\nnugaroll: --check: text/talk1.txt: No such file or directory\n");
+
     // With no path, the text folders the game reads: here the player's.
     std::filesystem::create_directories(dir / "data/nugaroll/text");
     std::ofstream(dir / "data/nugaroll/text/talk1.txt", std::ios::binary) << "hi\r\nstory=x.\r\nend\r\nlost";
@@ -117,6 +167,120 @@ TEST(CommandLine, ChecksScriptsWithoutADisplay) {
     EXPECT_EQ(ran.exit_code, 1) << ran.err;
     EXPECT_EQ(ran.out, "text/talk1.txt:2: error: 'x' \u306f\u6574\u6570\u3067\u306f\u3042\u308a\u307e\u305b\u3093\n"
                        "text/talk1.txt:4: warning: no path reaches this line\n1 script checked: 1 error, 1 warning\n");
+    std::filesystem::remove_all(dir);
+}
+
+// Shift-JIS from UTF-8, as an author's editor saves it.
+std::string sjis(const std::string& utf8) {
+    iconv_t cd = ::iconv_open("CP932", "UTF-8");
+    std::string in = utf8, out(utf8.size() * 2 + 4, '\0');
+    char *from = in.data(), *to = out.data();
+    std::size_t left = in.size(), room = out.size();
+    const std::size_t done = ::iconv(cd, &from, &left, &to, &room);
+    ::iconv_close(cd);
+    EXPECT_NE(done, static_cast<std::size_t>(-1)) << utf8;
+    out.resize(out.size() - room);
+    return out;
+}
+
+// What authors get wrong, each in a script of its own, as the real program reports it: the file,
+// the line, the column where there is one, as compilers give them. Widths measured in the face are
+// shown here as #.
+TEST(CommandLine, TheCheckerFindsWhatAuthorsGetWrong) {
+    const auto dir = std::filesystem::temp_directory_path() / ("nugaroll-mistakes-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "text");
+    struct Case {
+        std::vector<std::string> lines;  // UTF-8, saved as Shift-JIS with CR LF
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {{"「どれ？」", "slctはい/3.とてもとてもながいこたえです", "end"},
+         {"2:10: warning: choice 2 is # px wide with its number; the slot is 114 px and cuts it off"}},
+        {{"「はい」", "ned"}, {"2:1: warning: \"ned\" is shown as text: is it the command \"end\" mistyped?"}},
+        {{"「はい」", "edn"}, {"2:1: warning: \"edn\" is shown as text: is it the command \"end\" mistyped?"}},
+        {{"「はい」", "ebd"}, {"2:1: warning: \"ebd\" is shown as text: is it the command \"end\" mistyped?"}},
+        {{"「はい」", "edncl"}, {"2:1: warning: \"edncl\" is shown as text: is it the command \"endcl\" mistyped?"}},
+        {{"「はい」", "gotp4.", "end", "「ここ」end"},
+         {"2:1: warning: \"gotp\" is shown as text: is it the command \"goto\" mistyped?",
+          "4: warning: no path reaches this line"}},
+        {{"ch001「はい", "end"}, {"1:6: warning: 「 is not closed by 」 on its line"}},
+        {{"「はい」end", "", "page_flag2>>3", "「いいえ」end"},
+         {"3:1: error: \"page_flag2>>3\" is not a page header: write page_flag<flag><sign><number>, as page_flag2>0 "
+          "(flag 1 to 50; sign =, < or >; the number an integer)",
+          "4: warning: no path reaches this line"}},
+        {{"if_flag2>>3/3", "「はい」end", "「いいえ」end"},
+         {"1:1: error: \"if_flag2>>3/3\" is not a flag test: write if_flag<flag><sign><number>/<line>, as "
+          "if_flag2>2/6 (flag 1 to 50; sign =, < or >; the number and the line integers)",
+          "3: warning: no path reaches this line"}},
+        {{"「あkg0いkg0うkg0えkg0おkg0かkg0きkg0くkg0けkg0こ」", "end"},
+         {"1: warning: the text has 10 rows: the game keeps the first 8, and the message area shows 3"}},
+        {{"「あkg0いkg0うkg0え」", "end"}, {"1: warning: the text has 4 rows; the message area shows 3"}},
+    };
+    const std::vector<std::string> env{"XDG_DATA_HOME=" + (dir / "data").string(), "DISPLAY=", "SDL_VIDEODRIVER=dummy"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines[0] + " / " + c.lines[1]);
+        std::string text;
+        for (const std::string& line : c.lines) text += (text.empty() ? "" : "\r\n") + sjis(line);
+        std::ofstream(dir / "text/talk1.txt", std::ios::binary) << text;
+        const auto ran = run({NUGAROLL_BINARY, "--check", "text/talk1.txt"}, dir, env);
+        std::vector<std::string> found;
+        std::istringstream lines(ran.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(" checked: ") != std::string::npos) continue;
+            ASSERT_TRUE(line.starts_with("text/talk1.txt:")) << line;
+            line.erase(0, std::string("text/talk1.txt:").size());
+            if (const auto is = line.find(" is ");
+                is != std::string::npos && line.find(" px wide", is) != std::string::npos)
+                line.replace(is + 4, line.find(" px wide", is) - is - 4, "#");
+            found.push_back(line);
+        }
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(ran.exit_code,
+                  std::any_of(c.found.begin(), c.found.end(),
+                              [](const std::string& f) { return f.find(": error: ") != std::string::npos; })
+                      ? 1
+                      : 0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The worked example of each guide, saved as its author would save it, checks clean; with "end"
+// mistyped it says what the guide says it says.
+TEST(CommandLine, TheGuidesWorkedExampleChecksClean) {
+    const auto dir = std::filesystem::temp_directory_path() / ("nugaroll-guide-" + std::to_string(::getpid()));
+    for (const char* guide : {"docs/SCRIPTING.md", "docs/SCRIPTING.ja.md"}) {
+        SCOPED_TRACE(guide);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "text");
+        // The block of numbered lines, " 1  // ..." to "11  end", the number and two spaces before each.
+        std::ifstream in(std::filesystem::path(NUGAROLL_SOURCE_DIR) / guide);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            if (lines.empty() && !line.starts_with(" 1  ")) continue;
+            if (line.starts_with("```")) break;
+            const std::size_t digits = line.find_first_not_of(' ');
+            const std::size_t after = line.find_first_not_of("0123456789", digits);
+            ASSERT_EQ(line.substr(digits, after - digits), std::to_string(lines.size() + 1)) << line;
+            lines.push_back(after == std::string::npos ? "" : line.substr(after + 2));
+        }
+        ASSERT_EQ(lines.size(), 11u);
+        EXPECT_EQ(lines[2], "slct\u305d\u3046\u3060\u306d/6.\u96e8\u304c\u3059\u304d");
+        std::string text;
+        for (const std::string& line : lines) text += sjis(line) + "\r\n";
+        std::ofstream(dir / "text/talk1.txt", std::ios::binary) << text;
+        const std::vector<std::string> env{"XDG_DATA_HOME=" + (dir / "data").string(), "DISPLAY="};
+        auto ran = run({NUGAROLL_BINARY, "--check", "text/talk1.txt"}, dir, env);
+        EXPECT_EQ(ran.out, "1 script checked: 0 errors, 0 warnings\n");
+        EXPECT_EQ(ran.exit_code, 0);
+        lines[4] = "edn";
+        text.clear();
+        for (const std::string& line : lines) text += sjis(line) + "\r\n";
+        std::ofstream(dir / "text/talk1.txt", std::ios::binary) << text;
+        ran = run({NUGAROLL_BINARY, "--check", "text/talk1.txt"}, dir, env);
+        EXPECT_EQ(ran.out, "text/talk1.txt:5:1: warning: \"edn\" is shown as text: is it the command \"end\" "
+                           "mistyped?\n1 script checked: 0 errors, 1 warning\n");
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -37,6 +37,8 @@ const char* const installed_files[] = {
     "share/icons/hicolor/scalable/apps/nugaroll.svg",
     "share/man/man6/nugaroll.6.gz",
     "share/doc/nugaroll/README.md",
+    "share/doc/nugaroll/SCRIPTING.md",
+    "share/doc/nugaroll/SCRIPTING.ja.md",
     "share/doc/nugaroll/LICENSE",
 };
 

@@ -242,6 +242,29 @@ TEST(GuiBitmap, PaletteIndexesBeyondThePaletteDoNotCrash) {
     EXPECT_EQ(b.pixel(1, 0), (Color{0, 0, 0}));
 }
 
+// RLE4: a run alternates the two nibbles of its byte and goes on past the end of its row into
+// the row's padding; pixels given one by one follow; a nibble beyond the palette takes the last
+// entry.
+TEST(GuiBitmap, ReadsFourBitRuns) {
+    Dib rle;
+    rle.width = 5;
+    rle.height = 2;
+    rle.bits = 4;
+    rle.compression = 2;
+    rle.palette = {0x000000, 0x00FF00, 0x0000FF};
+    // Bottom row: seven pixels of 1, F, 1, F, …; end of line. Top row: three pixels given one by
+    // one (2, 1, 0), a run of two from 0x12; end of picture.
+    rle.rows = {{7, 0x1F, 0, 0, 0, 3, 0x21, 0x00, 2, 0x12, 0, 1}};
+    const gui::Bitmap b = gui::Bitmap::from_bmp_bytes(rle.file());
+    const Color black{0, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+    const Color bottom[] = {green, blue, green, blue, green};
+    const Color top[] = {blue, green, black, green, blue};
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(b.pixel(x, 1), bottom[x]) << "bottom row, x " << x;
+        EXPECT_EQ(b.pixel(x, 0), top[x]) << "top row, x " << x;
+    }
+}
+
 TEST(GuiBitmap, RefusesBrokenDataWithItsMessage) {
     struct Case {
         const char* what;

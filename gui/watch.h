@@ -1,0 +1,42 @@
+// Files watched for saving: the kernel tells (inotify) when one of them is written and closed, or
+// when a file is renamed onto its name, as editors that save into a new file and rename it do.
+// The news reaches the main loop as an event of its own, and the handler runs there, between the
+// handlers of input, never inside one.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+union SDL_Event;
+
+namespace gui {
+
+class FileWatch {
+public:
+    // `saved` runs on the main loop after a save of any file watched; saves close together (an
+    // editor's write, then its rename) come as one.
+    explicit FileWatch(std::function<void()> saved);
+    ~FileWatch();
+    FileWatch(const FileWatch&) = delete;
+    FileWatch& operator=(const FileWatch&) = delete;
+
+    // The files to watch from now on, in place of those before. A file need not be there yet:
+    // its folder is watched, and a file made there by that name counts as saved. A folder that
+    // is not there cannot be watched, and its files are left out.
+    void watch(const std::vector<std::string>& paths);
+
+    // For the event door: whether `event` is the news of a save, from the watch it names.
+    static bool is_save(const ::SDL_Event& event);
+    // For the application's loop: runs the handler of the watch that sent the news. Boxes end when
+    // one comes and queue it again, so that the game meets it.
+    static void deliver(void* source);
+    static void requeue(void* source);
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};
+
+}  // namespace gui
