@@ -231,12 +231,7 @@ TEST_F(EndToEnd, NoDisplayEndsAtOnceWithOneLine) {
 // With no Japanese face installed, the first text drawn ends the game: the system's plain box
 // says what is missing and which package has it, so does the terminal, and the exit code is 1.
 TEST_F(EndToEnd, NoJapaneseFontEndsTheGameWithItsPackageName) {
-    ASSERT_TRUE(fs::exists("/usr/share/fonts/truetype/dejavu")) << "the fixture needs fonts-dejavu-core";
-    std::ofstream(dir() / "fonts.conf") << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                                           "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>"
-                                        << (dir() / "fontcache").string() << "</cachedir></fontconfig>\n";
-    launch(NUGAROLL_BINARY, {},
-           {"FONTCONFIG_FILE=" + (dir() / "fonts.conf").string(), "LSAN_OPTIONS=print_suppressions=0"});
+    launch_without_japanese_face();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
     point(300, 30);
@@ -246,17 +241,8 @@ TEST_F(EndToEnd, NoJapaneseFontEndsTheGameWithItsPackageName) {
     std::optional<Window> box;
     const auto end = Clock::now() + patience;
     while (!box && Clock::now() < end && m_game.running()) {
-        Window root_ret, parent;
-        Window* children = nullptr;
-        unsigned count = 0;
-        XQueryTree(m_x->display(), m_x->root(), &root_ret, &parent, &children, &count);
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes a;
-            if (children[i] != m_window.id && XGetWindowAttributes(m_x->display(), children[i], &a) &&
-                a.map_state == IsViewable && m_x->text(children[i], "_NET_WM_NAME") == "NUGAROLL GIRL")
-                box = children[i];
-        }
-        if (children) XFree(children);
+        for (const Window w : titled_windows())
+            if (w != m_window.id) box = w;
         std::this_thread::sleep_for(15ms);
     }
     const std::string message = "No Japanese font was found: install the Debian package fonts-ipafont-gothic";

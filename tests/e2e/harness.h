@@ -235,6 +235,33 @@ protected:
     }
 
     // The first window of the game beside its main window, once one is shown.
+    // The top-level windows titled as the game, whoever shows them: SDL's plain box names no process.
+    std::vector<Window> titled_windows() const {
+        std::vector<Window> out;
+        Window root_ret, parent;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XQueryTree(m_x->display(), m_x->root(), &root_ret, &parent, &children, &count);
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(m_x->display(), children[i], &a) && a.map_state == IsViewable &&
+                m_x->text(children[i], "_NET_WM_NAME") == "NUGAROLL GIRL")
+                out.push_back(children[i]);
+        }
+        if (children) XFree(children);
+        return out;
+    }
+
+    // The game with only a face that has no Japanese, so that the first text drawn ends it.
+    void launch_without_japanese_face() {
+        ASSERT_TRUE(fs::exists("/usr/share/fonts/truetype/dejavu")) << "the fixture needs fonts-dejavu-core";
+        std::ofstream(dir() / "fonts.conf") << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                               "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>"
+                                            << (dir() / "fontcache").string() << "</cachedir></fontconfig>\n";
+        launch(NUGAROLL_BINARY, {},
+               {"FONTCONFIG_FILE=" + (dir() / "fonts.conf").string(), "LSAN_OPTIONS=print_suppressions=0"});
+    }
+
     std::optional<XServer::TopWindow> wait_for_box(Clock::duration within = patience) {
         const auto end = Clock::now() + within;
         while (Clock::now() < end) {

@@ -101,7 +101,7 @@ const std::vector<ScriptShape>& script_shapes() {
         {"talk7",
          {"ch002 rows2", "if_flag2>2/6", "if_flag2<-2/9", "end", "", "ch001 rows1", "end", "", "ch001 rows2", "end"}},
         {"talk8",
-         {"ch007 rows1", "end", "", "page_flag2>2", "ch007 rows2", "end", "", "page_flag2<-2", "ch004 rows2", "end"}},
+         {"ch007 rows2", "end", "", "page_flag2>2", "ch007 rows2", "end", "", "page_flag2<-2", "ch004 rows2", "end"}},
         {"talk9", {"ch003 rows1", "end"}},
         {"talk10", {"ch001 rows2", "end"}},
         {"touch1", {"ch001 rows1", "end"}},
