@@ -15,13 +15,14 @@ namespace game {
 
 namespace {
 
-// The game's words, as Shift-JIS bytes; the UTF-8 text beside each.
-constexpr std::string_view yobu = "\x82\xe6\x82\xd4";                      // よぶ
-constexpr std::string_view hanasu = "\x82\xcd\x82\xc8\x82\xb7";            // はなす
-constexpr std::string_view sawaru = "\x82\xb3\x82\xed\x82\xe9";            // さわる
-constexpr std::string_view sayonara = "\x82\xb3\x82\xe6\x82\xc8\x82\xe7";  // さよなら
+// The game's words, as Shift-JIS bytes; the UTF-8 text beside each, in quotes, as the catalogue of
+// translations finds it.
+constexpr std::string_view yobu = "\x82\xe6\x82\xd4";                      // "よぶ"
+constexpr std::string_view hanasu = "\x82\xcd\x82\xc8\x82\xb7";            // "はなす"
+constexpr std::string_view sawaru = "\x82\xb3\x82\xed\x82\xe9";            // "さわる"
+constexpr std::string_view sayonara = "\x82\xb3\x82\xe6\x82\xc8\x82\xe7";  // "さよなら"
 constexpr std::string_view ideographic_space = "\x81\x40";                 // 　
-// また遊びに来てくださいね
+// "また遊びに来てくださいね"
 constexpr std::string_view farewell =
     "\x82\xdc\x82\xbd\x97V\x82\xd1\x82\xc9\x97\x88\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x82\xcb";
 
