@@ -45,11 +45,14 @@ void TForm1::apply(const game::Effect& e) {
     case Kind::background:
         // The picture shown already is not decoded again.
         if (e.text == m_background) break;
-        // The main screen's picture is a JPEG, decoded as the title gives way to it.
-        if (e.text == "back")
+        // The main screen's picture is a JPEG, decoded as the title gives way to it; the picture it
+        // replaces is let go first, so that the two never take memory at once.
+        if (e.text == "back") {
+            Backimg.set_picture(gui::Bitmap());
             Backimg.set_picture(gui::Bitmap::from_jpeg(gui::find_resource("JPEG", e.text)));
-        else
+        } else {
             Backimg.load_dib(gui::find_resource("BITMAP", e.text));
+        }
         m_background = e.text;
         break;
     case Kind::ending: form.bring_to_front(Backimg); break;

@@ -156,13 +156,7 @@ void Application::loop(bool until_idle) {
 
 bool Application::wait_for_event(Event& event) {
     if (!m_tick) return wait_event(event);
-    using namespace std::chrono;
-    // The system's wait counts whole milliseconds, and where it must poll it may run one over:
-    // it is given all but the last, which is slept on the clock.
-    const auto left = duration_cast<milliseconds>(m_tick_due - steady_clock::now()).count() - 1;
-    if (left > 0 && wait_event(event, static_cast<int>(left))) return true;
-    std::this_thread::sleep_until(m_tick_due);
-    return false;
+    return wait_event_until(event, m_tick_due, m_main && m_main->shown() ? connection_fd(m_main->sdl_window()) : -1);
 }
 
 void Application::set_timer(int ms, std::function<void()> tick) {

@@ -2,6 +2,11 @@
 #include "gui/event.h"
 
 #include <SDL.h>
+#include <poll.h>
+
+#include <cerrno>
+#include <ctime>
+#include <thread>
 
 #include "gui/watch.h"
 
@@ -106,6 +111,29 @@ bool wait_event(Event& event, int timeout_ms) {
     if (!got) return false;
     event = translate(e);
     return true;
+}
+
+bool wait_event_until(Event& event, std::chrono::steady_clock::time_point deadline, int display_fd) {
+    using Clock = std::chrono::steady_clock;
+    if (display_fd >= 0) {
+        for (;;) {
+            pump_events();
+            if (take_event(event)) return true;
+            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            const timespec wait{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+            pollfd display{display_fd, POLLIN, 0};
+            const int ready = ::ppoll(&display, 1, &wait, nullptr);
+            if (ready == 0) return false;
+            if (ready < 0 && errno != EINTR) break;
+        }
+    }
+    // The system's wait counts whole milliseconds, and where it must poll it may run one over: it
+    // is given all but the last, which is slept on the clock.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count() - 1;
+    if (left > 0 && wait_event(event, static_cast<int>(left))) return true;
+    std::this_thread::sleep_until(deadline);
+    return false;
 }
 
 bool poll_event(Event& event) {

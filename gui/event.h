@@ -3,6 +3,7 @@
 // with its place and button, a window with its close request.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -46,6 +47,12 @@ struct Event {
 // Waits for the next event, at most `timeout_ms` milliseconds (below 0: until one comes); whether
 // one came. The system's events that the toolkit does not handle come as Type::none.
 bool wait_event(Event& event, int timeout_ms = -1);
+// Waits for the next event until `deadline`; whether one came. Given the connection to the display
+// (`display_fd`, else -1), the system's queue is read once, then the wait is on that connection,
+// to the microsecond, and the queue is read again only when the display has something to tell;
+// events the program queues itself (a stop signal, a file saved) are met by the next wait. Else
+// SDL's own wait, to the millisecond, and the clock for the rest.
+bool wait_event_until(Event& event, std::chrono::steady_clock::time_point deadline, int display_fd);
 // The next pending event without waiting; whether there was one.
 bool poll_event(Event& event);
 // The next event already queued, without asking the system for more (see pump_events); with

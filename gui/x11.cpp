@@ -61,6 +61,12 @@ constexpr unsigned long motif_border = 2, motif_title = 8, motif_menu = 16, moti
 
 }  // namespace
 
+int connection_fd(SDL_Window* window) {
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    return x11_of(window, display, xwindow) ? ConnectionNumber(display) : -1;
+}
+
 void make_dialog(SDL_Window* box, SDL_Window* owner) {
     Display* display = nullptr;
     ::Window dialog = 0, main = 0;

@@ -27,6 +27,9 @@ void ask_fixed_size_frame(SDL_Window* window);
 // window as it was). Elsewhere nothing.
 std::optional<Rect> actual_size(SDL_Window* window);
 
+// Under X11: the file descriptor of the connection to the X server the window is on; -1 elsewhere.
+int connection_fd(SDL_Window* window);
+
 // The frame a window manager puts around a window, in pixels on each side.
 struct FrameExtents {
     int left = 0, right = 0, top = 0, bottom = 0;
