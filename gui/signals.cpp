@@ -20,6 +20,9 @@ namespace {
 // How long the loops have to end the program once a signal is queued: every loop of ours takes
 // SDL_QUIT within a few milliseconds, and the program ends well within half a second.
 constexpr long grace_ms = 400;
+// Once the loops are over and the program is on its way out (its queue stopped), what is left is
+// letting go of the display and the memory; that is given longer before the signal cuts it short.
+constexpr long ending_ms = 5000;
 
 sigset_t g_watched;
 pid_t g_program = 0;
@@ -28,6 +31,7 @@ std::atomic<int> g_signal{0};
 // its way into it.
 std::mutex g_queue;
 bool g_queue_up = false;
+std::atomic<bool> g_ending{false};
 
 void queue_quit() {
     SDL_Event quit{};
@@ -85,6 +89,7 @@ void watch() {
         if (g_queue_up) queue_quit();
     }
     wait_for_another(grace_ms);
+    if (g_ending) wait_for_another(ending_ms);
     end_by(sig);
 }
 
@@ -112,6 +117,7 @@ void watch_stop_signals() {
 void set_event_queue_up(bool up) {
     const std::lock_guard lock(g_queue);
     g_queue_up = up;
+    if (!up) g_ending = true;
     if (up && g_signal != 0) queue_quit();
 }
 

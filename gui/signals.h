@@ -13,7 +13,8 @@ namespace gui {
 void watch_stop_signals();
 
 // Told by the application when SDL's event queue has started and before it stops: a signal
-// between the two is queued as SDL_QUIT, one that came before is queued as it starts.
+// between the two is queued as SDL_QUIT, one that came before is queued as it starts. Once the
+// queue has stopped the program is ending by itself, and a signal waits 5 s more for it.
 void set_event_queue_up(bool up);
 
 // Whether a stop signal has come.

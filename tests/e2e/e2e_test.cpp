@@ -152,7 +152,7 @@ TEST_P(CloseDuringAReveal, EndsTheGameAtOnceWithoutABox) {
     });
     ASSERT_TRUE(status) << "the game did not end after the close";
     // Half a second on an idle machine; the bound leaves room for a loaded one, far below the reveal.
-    EXPECT_LT(Clock::now() - asked, 3s) << "the game ended only after the reveal";
+    EXPECT_LT(Clock::now() - asked, 3s * slow_build) << "the game ended only after the reveal";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
     EXPECT_TRUE(others.empty()) << "a box appeared on closing";
 }
@@ -222,7 +222,7 @@ TEST_F(EndToEnd, NoDisplayEndsAtOnceWithOneLine) {
         Child game = Child::start({NUGAROLL_BINARY}, dir(), dir() / "game.log", env);
         const auto status = game.wait(patience);
         ASSERT_TRUE(status) << "the game is still running without a display";
-        EXPECT_LT(Clock::now() - start, 5s);
+        EXPECT_LT(Clock::now() - start, 5s * slow_build);
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
         EXPECT_EQ(game_output(), "nugaroll: no display could be opened (" + c.why + ")\n");
     }

@@ -41,8 +41,16 @@ using test_support::save_png;
 using test_support::Shot;
 using test_support::XServer;
 
+// The game built with the sanitizers runs several times slower: every bound of time is that many
+// times longer there.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int slow_build = 10;
+#else
+constexpr int slow_build = 1;
+#endif
+
 // How long a screen may take to reach the state a step expects; only a failing run waits this long.
-constexpr auto patience = 8s;
+constexpr auto patience = 8s * slow_build;
 
 constexpr Rgb panel{0x5D, 0x4A, 0x40};
 constexpr Rgb hover{0xE6, 0x3F, 0x85};

@@ -14,7 +14,7 @@ protected:
         const auto status = m_game.wait(patience);
         EXPECT_TRUE(status) << "the game did not end";
         if (status) {
-            EXPECT_LT(Clock::now() - asked, 3s) << "the game took long to end";
+            EXPECT_LT(Clock::now() - asked, 3s * slow_build) << "the game took long to end";
         }
         return status;
     }
@@ -99,7 +99,7 @@ TEST_F(Stop, ACountingLineEndsInTheErrorBoxAndTheGameGoesOn) {
     click_slot(1);
     const auto box = wait_for_box();
     ASSERT_TRUE(box) << "no error box appeared";
-    EXPECT_LT(Clock::now() - clicked, 5s);
+    EXPECT_LT(Clock::now() - clicked, 5s * slow_build);
     key("Return");
     const auto end = Clock::now() + patience;
     while (Clock::now() < end && m_x->windows_of(m_game.pid()).size() > 1) std::this_thread::sleep_for(15ms);

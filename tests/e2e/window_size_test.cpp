@@ -206,7 +206,7 @@ TEST_P(TallBox, TheBoxAndItsFrameLieInsideTheWorkArea) {
     std::optional<XServer::TopWindow> box;
     for (int tries = 0; !box && tries < 10; ++tries) {
         key("1");
-        box = wait_for_box(1s);
+        box = wait_for_box(1s * slow_build);
     }
     ASSERT_TRUE(box) << "no error box appeared";
     std::vector<unsigned long> frame;
