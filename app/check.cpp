@@ -13,10 +13,12 @@
 #include <unordered_map>
 
 #include "app/authoring.h"
+#include "app/edition.h"
 #include "app/layout.h"
 #include "app/paths.h"
 #include "gui/bitmap.h"
 #include "gui/files.h"
+#include "gui/resources.h"
 #include "gui/text.h"
 #include "script/bytes.h"
 #include "script/check.h"
@@ -158,13 +160,44 @@ public:
     }
     void shown(const script::ShownLine& line) override {
         m_more.clear();
-        m_pictures.check(line, m_more);
-        m_measure.check(line, m_more);
+        if (m_english.empty()) {
+            m_pictures.check(line, m_more);
+            m_measure.check(line, m_more);
+        } else {
+            check_english(line);
+        }
         for (const script::Diagnostic& d : m_more) found(d);
     }
 
+    // The English edition's rows and captions of the built-in script `name` are measured in
+    // place of the Japanese: the rows and the captions as the edition shows them, and the rows
+    // at most one more than the Japanese has and never more than three.
+    void measure_english(const std::string& name) { m_english = name; }
+
 private:
+    void check_english(const script::ShownLine& line) {
+        const std::string where = m_english + ":" + str(line.line);
+        script::ShownLine english = line;
+        const std::vector<std::string> rows = app::shown_rows(where, {line.text.begin(), line.text.end()});
+        english.text = {};
+        english.rows = 0;
+        for (std::size_t i = 0; i < rows.size() && i < english.text.size(); ++i) {
+            english.text[i] = rows[i];
+            // A row counts when it holds more than the spaces of the indent.
+            if (rows[i].find_first_not_of(' ') != std::string::npos) english.rows = static_cast<std::int32_t>(i + 1);
+        }
+        for (script::Caption& caption : english.captions)
+            caption.text = app::shown(where + ":choice" + str(caption.slot), caption.text);
+        m_measure.check(english, m_more);
+        const std::int32_t most = std::min(line.rows + 1, 3);
+        if (line.rows > 0 && english.rows > most)
+            m_more.push_back({line.line, false,
+                              "the English has " + str(english.rows) + " rows; a line of " + str(line.rows) +
+                                  (line.rows == 1 ? " row" : " rows") + " may have " + str(most) + " in English"});
+    }
+
     std::string m_file;
+    std::string m_english;  // the built-in script whose English is measured, else empty
     const Writer& m_write;
     CheckTotals& m_totals;
     Pictures& m_pictures;
@@ -207,13 +240,28 @@ CheckTotals check_scripts(const std::vector<std::string>& paths, const Writer& w
     return totals;
 }
 
+CheckTotals check_english(const Writer& write, std::string& note) {
+    CheckTotals totals;
+    const Measure measure;
+    Pictures pictures;
+    note = measure.why();
+    for (const std::string& name : game_script_names()) {
+        const std::span<const std::uint8_t> bytes = gui::find_resource("TEXT", name);
+        ++totals.scripts;
+        Report report(name + " (English)", write, totals, pictures, measure);
+        report.measure_english(name);
+        script::check_script({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, report);
+    }
+    return totals;
+}
+
 CheckTotals check_scripts(const std::vector<std::string>& paths, std::string& out, std::string& note) {
     return check_scripts(
         paths, [&out](const std::string& line) { out += line; }, note);
 }
 
-std::string check_summary(const CheckTotals& totals) {
-    return plural(totals.scripts, "script") + " checked: " + plural(totals.errors, "error") + ", " +
+std::string check_summary(const CheckTotals& totals, const char* what, const char* how) {
+    return plural(totals.scripts, what) + " checked" + how + ": " + plural(totals.errors, "error") + ", " +
            plural(totals.warnings, "warning");
 }
 
@@ -243,9 +291,15 @@ int check_command(const std::vector<std::string>& paths, const std::string& play
                          player_folder.empty() ? "(no data folder)" : gui::path_utf8(player_folder).c_str());
     }
     std::string note;
-    const CheckTotals totals = check_scripts(
-        checked, [](const std::string& line) { std::fputs(line.c_str(), stdout); }, note);
+    const Writer print = [](const std::string& line) { std::fputs(line.c_str(), stdout); };
+    CheckTotals totals = check_scripts(checked, print, note);
     if (!note.empty()) std::fprintf(stderr, "nugaroll: %s\n", note.c_str());
     std::printf("%s\n", check_summary(totals).c_str());
+    // The English edition's rows of the built-in scripts, which it shows in place of their Japanese.
+    if (app::edition() == app::Edition::english) {
+        const CheckTotals english = check_english(print, note);
+        std::printf("%s\n", check_summary(english, "built-in script", " in English").c_str());
+        totals.errors += english.errors;
+    }
     return totals.errors > 0 ? 1 : 0;
 }

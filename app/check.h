@@ -21,8 +21,15 @@ CheckTotals check_scripts(const std::vector<std::string>& paths, const Writer& w
 // The same, the lines appended to `out`.
 CheckTotals check_scripts(const std::vector<std::string>& paths, std::string& out, std::string& note);
 
-// The summary line: "27 scripts checked: 0 errors, 0 warnings".
-std::string check_summary(const CheckTotals& totals);
+// The built-in scripts as the English edition shows them: each shown line's English rows and each
+// choice's English caption measured in the game's face, as check_scripts measures the Japanese,
+// and the rows at most one more than the Japanese line has, never more than three. Reported as
+// "<script> (English):LINE: warning: MESSAGE".
+CheckTotals check_english(const Writer& write, std::string& note);
+
+// The summary line: "27 scripts checked: 0 errors, 0 warnings"; of the English, "27 built-in
+// scripts checked in English: ...".
+std::string check_summary(const CheckTotals& totals, const char* what = "script", const char* how = "");
 
 // --check: the given paths, or with none the text folders the game reads (in the working folder,
 // then in the player's `player_folder`); writes the report and the summary; the exit code, 1 when

@@ -2,6 +2,7 @@
 // on the widgets, and the reveal run by the main loop's timer.
 #include <utility>
 
+#include "app/edition.h"
 #include "app/form.h"
 #include "app/layout.h"
 #include "gui/application.h"
@@ -50,6 +51,9 @@ void TForm1::apply(const game::Effect& e) {
         if (e.text == "back") {
             Backimg.set_picture(gui::Bitmap());
             Backimg.set_picture(gui::Bitmap::from_jpeg(gui::find_resource("JPEG", e.text)));
+        } else if (e.text == "nuga" && app::edition() == app::Edition::english) {
+            // The ending picture's word of affection, in English.
+            Backimg.load_dib(gui::find_resource("BITMAP", "nuga_en"));
         } else {
             Backimg.load_dib(gui::find_resource("BITMAP", e.text));
         }
@@ -71,15 +75,17 @@ void TForm1::apply(const game::Effect& e) {
         break;
     case Kind::message_show: window.show(); break;
     case Kind::message_clear: Meswin.set_caption(""); break;
-    case Kind::reveal: reveal(e.rows); break;
-    case Kind::commands: show_commands(e.rows); break;
+    // What the player reads comes in the edition's language: a line or a caption of a built-in
+    // script, the menu and the farewell by where they stand; an override script as written.
+    case Kind::reveal: reveal(m_builtin_script ? app::shown_rows(e.text, e.rows) : e.rows); break;
+    case Kind::commands: show_commands(e.text, e.rows); break;
     case Kind::page_cursor_show: Pagecursor.show(); break;
     case Kind::page_cursor_hide: Pagecursor.hide(); break;
     case Kind::reveal_stop: app.cancel_timer(); break;
     case Kind::chara_forget: Chara.set_picture(gui::Bitmap()); break;
     case Kind::background_back: form.send_to_back(Backimg); break;
-    case Kind::message_box: app.message_box(e.text); break;
-    case Kind::error_box: app.show_error(e.text); break;
+    case Kind::message_box: app.message_box(app::shown("farewell", e.text)); break;
+    case Kind::error_box: app.show_error(app::shown_message(e.text)); break;
     case Kind::close:
         app.cancel_timer();
         form.close();
@@ -87,11 +93,18 @@ void TForm1::apply(const game::Effect& e) {
     }
 }
 
-void TForm1::show_commands(const std::vector<std::string>& captions) {
+void TForm1::show_commands(const std::string& where, const std::vector<std::string>& captions) {
     for (std::int32_t k = 1; k <= 4; ++k) {
         gui::Label& slot = com(k);
         const std::string& caption = captions[static_cast<std::size_t>(k - 1)];
-        if (!caption.empty()) slot.set_caption(caption);
+        // The caption is the slot's number (five bytes) and the word, which is translated.
+        constexpr std::size_t prefix = 5;
+        const bool translated = caption.size() > prefix && (where == "menu" || m_builtin_script);
+        const std::string context = where == "menu" ? where : where + ":choice" + std::to_string(k);
+        if (translated)
+            slot.set_caption(caption.substr(0, prefix) + app::shown(context, caption.substr(prefix)));
+        else if (!caption.empty())
+            slot.set_caption(caption);
         slot.set_visible(!caption.empty());
         slot.set_enabled(!caption.empty());
     }

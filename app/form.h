@@ -63,7 +63,7 @@ private:
     // The game's effects, done on the widgets (form.cpp).
     void apply(const game::Effects& effects);
     void apply(const game::Effect& effect);
-    void show_commands(const std::vector<std::string>& captions);
+    void show_commands(const std::string& where, const std::vector<std::string>& captions);
 
     // The reveal (form.cpp): a timer of the main loop, two bytes a step.
     void reveal(const std::vector<std::string>& rows);
@@ -80,7 +80,8 @@ private:
     // Reads her pictures and holds the one named last, which she takes; never shown itself.
     gui::Picture m_reader{"reader", {}};
 
-    std::string m_background;  // the name of the scene's picture
+    std::string m_background;      // the name of the scene's picture
+    bool m_builtin_script = true;  // whether the script loaded last is the built-in one, not an override
 
     struct Reveal {
         std::vector<std::string> text;  // the rows to reveal

@@ -20,9 +20,11 @@ std::string TForm1::load_script(const std::string& storyname, LineBuffer& into) 
         if (gui::file_exists(path)) {
             gui::FileBytes text = gui::read_file(path, LineBuffer::max_text + 1);
             into.load(std::move(text.data), text.size);
+            m_builtin_script = false;
         } else {
             const auto data = gui::find_resource("TEXT", storyname);
             into.load(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+            m_builtin_script = true;
         }
     } catch (const gui::FatalError&) {
         throw;

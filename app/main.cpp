@@ -1,10 +1,12 @@
 // The program entry: the application, its title, the one window, the event loop.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
 #include "app/authoring.h"
 #include "app/check.h"
+#include "app/edition.h"
 #include "app/options.h"
 #include "app/paths.h"
 #include "app/startup.h"
@@ -22,6 +24,15 @@ int main(int argc, char** argv) {
         code >= 0)
         return code;
     set_data_folders(player, installed);
+    // The edition: --lang, else the locale's, whether or not that locale is installed here. Its
+    // catalogue lies beside the program as its data does; without one, the text is shown as written.
+    bool language_named = false;
+    const app::Edition edition = app::choose_edition(
+        options.lang, [](const char* name) { return std::getenv(name); }, &language_named);
+    app::Catalogue catalogue;
+    if (const std::string locale = locale_folder(NUGAROLL_LOCALE_FROM_PROGRAM); !locale.empty() && language_named)
+        catalogue.load(app::catalogue_path(locale, edition));
+    app::set_edition(edition, std::move(catalogue));
     // The authors' tools need no window, only the built-in resources, which the game's start
     // gives the toolkit otherwise.
     if (options.action == Options::Action::check || options.action == Options::Action::export_scripts) {
@@ -47,7 +58,7 @@ int main(int argc, char** argv) {
             try_script(*form, options.trying);
         app.run();
     } catch (const std::exception& e) {
-        app.fail(e.what());
+        app.fail(app::shown_message(e.what()));
     } catch (...) {
         app.fail("unknown error");
     }

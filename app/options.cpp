@@ -46,6 +46,9 @@ void print_usage(const std::string& player, const std::string& installed, const 
         "  --scale N      draw the window N times larger (N from 1 to 4); without it, the\n"
         "                 desktop's scale (GDK_SCALE, QT_SCALE_FACTOR, or Xft.dpi / 96);\n"
         "                 never larger than the screen has room for\n"
+        "  --lang ja|en   play the Japanese or the English edition; without it, the\n"
+        "                 locale's (LANGUAGE, LC_ALL, LC_MESSAGES, LANG): English for\n"
+        "                 any language but Japanese, Japanese for C or none set\n"
         "\n"
         "For script authors:\n"
         "  --check [PATH...]     check scripts (files, or folders of .txt files; by\n"
@@ -95,7 +98,7 @@ std::string parse_flag(const std::string& value, Trying& trying) {
     return {};
 }
 
-enum Long { scale = 256, check, export_option, try_option, flag, stage, watch };
+enum Long { scale = 256, check, export_option, try_option, flag, stage, watch, lang };
 
 const option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -107,6 +110,7 @@ const option long_options[] = {
     {"flag", required_argument, nullptr, flag},
     {"stage", required_argument, nullptr, stage},
     {"watch", no_argument, nullptr, watch},
+    {"lang", required_argument, nullptr, lang},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -136,6 +140,10 @@ int command_line(int argc, char** argv, const std::string& player, const std::st
             if (value.size() != 1 || value[0] < '1' || value[0] > '4')
                 return refuse("--scale takes a whole number from 1 to 4, not '" + value + "'");
             options.scale = value[0] - '0';
+            break;
+        case lang:
+            if (value != "ja" && value != "en") return refuse("--lang takes ja or en, not '" + value + "'");
+            options.lang = value;
             break;
         case check:
         case export_option:

@@ -107,6 +107,8 @@ std::string guide_folder(const std::string& from_program) {
     return !folder.empty() && gui::file_exists(folder + "/SCRIPTING.md") ? folder : std::string();
 }
 
+std::string locale_folder(const std::string& from_program) { return beside_program(from_program); }
+
 std::string data_path(const std::string& game_path) {
     if (gui::file_exists(game_path)) return game_path;
     if (!g_player.empty() && gui::file_exists(g_player + "/" + game_path)) return g_player + "/" + game_path;

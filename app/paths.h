@@ -29,3 +29,8 @@ std::string guide_folder(const std::string& from_program);
 // The path to open for a game path: the first folder in which it is a file, else the game path
 // itself, in the working folder, so that a file found nowhere is reported there.
 std::string data_path(const std::string& game_path);
+
+// The folder of the translation catalogues, `from_program` taken from the running program's folder
+// as for the data (<folder>/<lang>/LC_MESSAGES/nugaroll.mo); empty when it is not there. A
+// catalogue only changes the words shown, so it needs no such care as the pictures' folder.
+std::string locale_folder(const std::string& from_program);

@@ -224,7 +224,8 @@ void Game::maincommand() {
 }
 
 void Game::showcommand() {
-    Effect slots{Effect::Kind::commands};
+    // Where the captions stand, for their translation: the choices of the line read, or the menu.
+    Effect slots{Effect::Kind::commands, 0, 0, m_state.selectmode == Selectmode::sentaku ? where() : "menu"};
     for (std::size_t k = 1; k <= 4; ++k) {
         if (!m_state.comtext[k].empty()) m_state.offered[k] = true;
         slots.rows.push_back(m_state.offered[k] ? slot_prefix(static_cast<std::int32_t>(k)) + m_state.comtext[k] : "");
@@ -305,6 +306,7 @@ void Game::load_script() {
     if (std::string error = m_library.load_script(m_state.storyname, m_state.Memo1); !error.empty())
         throw script::Error(error);
     m_state.storyloaded = true;
+    m_script = m_state.storyname;
 }
 
 void Game::clickmes() {
@@ -324,9 +326,11 @@ void Game::clickmes() {
         end_advance();
         return;
     }
-    emit({Effect::Kind::reveal, 0, 0, {}, {advance.text.begin(), advance.text.end()}});
+    emit({Effect::Kind::reveal, 0, 0, where(), {advance.text.begin(), advance.text.end()}});
     m_revealing = true;
 }
+
+std::string Game::where() const { return m_script + ":" + std::to_string(m_line); }
 
 // After the reveal: the busy mark released, and the page cursor unless the script ended or
 // offers choices.
@@ -345,6 +349,7 @@ bool Game::apply(const std::vector<script::Action>& actions) {
         switch (a.kind) {
         case Kind::read:
             m_state.mesline = a.number;
+            m_line = a.number;
             m_library.new_line();
             break;
         case Kind::jump: m_state.mesline = a.number; break;

@@ -47,8 +47,10 @@ struct Effect {
                            // page cursor at x + 199, y + 58
         message_show,      // the message frame shown
         message_clear,     // the message text emptied
-        reveal,            // `rows` revealed two bytes at a time; then the input `revealed`
-        commands,          // the command slots: rows[k - 1] the caption of slot k, empty when hidden
+        reveal,            // `rows` revealed two bytes at a time; then the input `revealed`. `text` says
+                           // where they stand: "<script>:<line>", the line counted from 1
+        commands,          // the command slots: rows[k - 1] the caption of slot k, empty when hidden;
+                           // `text` says where they stand: "menu", or the line of the choices
         page_cursor_show,  // the page cursor
         page_cursor_hide,
         reveal_stop,      // the reveal running stops where it is
@@ -131,12 +133,16 @@ private:
     void end_advance();
     void emit(Effect effect) { m_out.push_back(std::move(effect)); }
     void check_rest() const;
+    // Where the line read last stands: "<script>:<line>".
+    std::string where() const;
 
     Library& m_library;
     Random m_random;
     State m_state;
     bool m_revealing = false;
-    bool m_ended = false;  // the running advance ended its script
+    bool m_ended = false;     // the running advance ended its script
+    std::string m_script;     // the name of the script loaded last
+    std::int32_t m_line = 0;  // the line read last
     Effects m_out;
 };
 

@@ -77,13 +77,24 @@ std::string brief(const Effects& effects) {
     for (const Effect& e : effects) {
         out += out.empty() ? "" : " ";
         out += kind_name(e.kind);
-        if (!e.text.empty()) out += ":" + e.text;
+        // Where a text stands is told only by where_shown().
+        const bool placed = e.kind == Effect::Kind::reveal || e.kind == Effect::Kind::commands;
+        if (!e.text.empty() && !placed) out += ":" + e.text;
         if (e.kind == Effect::Kind::reveal) out += ":" + e.rows.front();
         if (e.kind == Effect::Kind::commands) {
             out += ":";
             for (std::size_t k = 0; k < e.rows.size(); ++k) out += e.rows[k].empty() ? "-" : std::to_string(k + 1);
         }
     }
+    return out;
+}
+
+// Where each text shown stands, for its translation: "reveal@talk1:3", "commands@menu".
+std::string where_shown(const Effects& effects) {
+    std::string out;
+    for (const Effect& e : effects)
+        if ((e.kind == Effect::Kind::reveal || e.kind == Effect::Kind::commands) && !e.text.empty())
+            out += (out.empty() ? "" : " ") + std::string(kind_name(e.kind)) + "@" + e.text;
     return out;
 }
 
@@ -375,3 +386,20 @@ TEST(RestRule, NamesWhatIsWrong) {
 }
 
 }  // namespace
+
+// Each line revealed says which script and line it is, and the slots whether they offer the menu
+// or the choices of a line: where the edition's translation is found. A jump and a demo keep it
+// true.
+TEST_F(Core, TellsWhereEachShownTextStands) {
+    shelf.scripts["x"] = {"//", "one goto4.", "", "slctA/5.B", "five demonext.", "six"};
+    shelf.scripts["next"] = {"", "two end"};
+    EXPECT_EQ(where_shown(tried("x")), "commands@menu reveal@x:2");
+    EXPECT_EQ(where_shown(advance()), "commands@x:4");
+    EXPECT_EQ(where_shown(choose(1)), "reveal@x:5");
+    EXPECT_EQ(state().mesline, 0);
+    revealed();
+    // The demo named the next script, but the one loaded goes on from its top until a command
+    // loads another: the line shown is still x's.
+    EXPECT_EQ(state().storyname, "next");
+    EXPECT_EQ(where_shown(advance()), "reveal@x:2");
+}

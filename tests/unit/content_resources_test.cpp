@@ -156,6 +156,9 @@ TEST(ContentResources, BuiltInPicturesAndIconHaveTheirFormats) {
         SCOPED_TRACE(c.name);
         c.check(gui::find_resource(c.type, c.name));
     }
+    // The ending of the English edition.
+    SCOPED_TRACE("nuga_en");
+    expect_screen_dib(gui::find_resource("bitmap", "nuga_en"));
 }
 
 TEST(ContentResources, CharacterPicturesAreKeyedBitmapsThatFitTheCharacterArea) {

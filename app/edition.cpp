@@ -1,0 +1,237 @@
+// The edition: the choice from the locale, the catalogue reader and the lookup.
+#include "app/edition.h"
+
+#include <cstring>
+#include <utility>
+
+#include "gui/files.h"
+#include "gui/text.h"
+
+namespace app {
+
+namespace {
+
+// The language of a locale name or a LANGUAGE entry: its letters before "_", "." or "@".
+std::string_view language_of(std::string_view locale) { return locale.substr(0, locale.find_first_of("_.@")); }
+
+bool is_c_locale(std::string_view locale) { return locale.empty() || language_of(locale) == "C" || locale == "POSIX"; }
+
+std::optional<Edition> edition_of(std::string_view language) {
+    if (language == "ja") return Edition::japanese;
+    if (language == "en") return Edition::english;
+    return std::nullopt;
+}
+
+Edition g_edition = Edition::japanese;
+Catalogue g_catalogue;
+
+std::uint32_t word(std::string_view bytes, std::size_t at, bool swapped) {
+    std::uint32_t w = 0;
+    std::memcpy(&w, bytes.data() + at, 4);
+    return swapped ? __builtin_bswap32(w) : w;
+}
+
+}  // namespace
+
+Edition choose_edition(const std::optional<std::string>& lang, const std::function<const char*(const char*)>& env,
+                       bool* explicit_language) {
+    if (explicit_language) *explicit_language = true;
+    if (lang) return *lang == "en" ? Edition::english : Edition::japanese;
+    std::string_view locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const char* value = env(name); value && *value) {
+            locale = value;
+            break;
+        }
+    }
+    // LANGUAGE, a list separated by colons, counts unless the locale is the plain C one; its first
+    // entry that has an edition wins.
+    if (const char* value = env("LANGUAGE"); value && *value && !locale.empty() && locale != "C" && locale != "POSIX") {
+        for (std::string_view list = value; !list.empty();) {
+            const std::string_view entry = list.substr(0, list.find(':'));
+            if (const auto found = edition_of(language_of(entry))) return *found;
+            list.remove_prefix(std::min(list.size(), entry.size() + 1));
+        }
+    }
+    if (is_c_locale(locale)) {
+        if (explicit_language) *explicit_language = false;
+        return Edition::japanese;
+    }
+    return language_of(locale) == "ja" ? Edition::japanese : Edition::english;
+}
+
+const char* edition_code(Edition edition) { return edition == Edition::english ? "en" : "ja"; }
+
+bool Catalogue::load(const std::string& path) {
+    m_entries.clear();
+    try {
+        if (!gui::file_exists(path)) return false;
+        const gui::FileBytes file = gui::read_file(path, 16 << 20);
+        return read({file.data.get(), file.size});
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The .mo format: a magic number (which also gives the byte order), the revision, the count of
+// strings, the offsets of the table of originals and of translations; each table a length and an
+// offset a string, each string ended by a NUL. A context stands before its original, ended by 0x04.
+bool Catalogue::read(std::string_view bytes) {
+    m_entries.clear();
+    if (bytes.size() < 20) return false;
+    const std::uint32_t magic = word(bytes, 0, false);
+    if (magic != 0x950412deU && magic != 0xde120495U) return false;
+    const bool swapped = magic == 0xde120495U;
+    if (word(bytes, 4, swapped) >> 16 != 0) return false;
+    const std::uint64_t count = word(bytes, 8, swapped);
+    const std::uint64_t originals = word(bytes, 12, swapped), translations = word(bytes, 16, swapped);
+    if (originals + count * 8 > bytes.size() || translations + count * 8 > bytes.size()) return false;
+    std::map<std::string, std::string, std::less<>> entries;
+    const auto string_at = [&](std::uint64_t table, std::uint64_t k, std::string_view& out) {
+        const std::uint64_t length = word(bytes, table + k * 8, swapped), at = word(bytes, table + k * 8 + 4, swapped);
+        if (at + length >= bytes.size() || bytes[at + length] != '\0') return false;
+        out = bytes.substr(at, length);
+        return true;
+    };
+    for (std::uint64_t k = 0; k < count; ++k) {
+        std::string_view original, translation;
+        if (!string_at(originals, k, original) || !string_at(translations, k, translation)) return false;
+        // Plural forms are not used; a translation of the header (the empty original) is not one.
+        if (original.empty() || original.find('\0') != std::string_view::npos) continue;
+        entries.emplace(original, translation.substr(0, translation.find('\0')));
+    }
+    m_entries = std::move(entries);
+    return true;
+}
+
+std::optional<std::string_view> Catalogue::find(std::string_view context, std::string_view msgid) const {
+    std::string key;
+    key.reserve(context.size() + 1 + msgid.size());
+    key.append(context).append(1, '\x04').append(msgid);
+    const auto found = m_entries.find(key);
+    if (found == m_entries.end() || found->second.empty()) return std::nullopt;
+    return std::string_view(found->second);
+}
+
+void set_edition(Edition edition, Catalogue catalogue) {
+    g_edition = edition;
+    g_catalogue = std::move(catalogue);
+}
+
+Edition edition() { return g_edition; }
+
+const Catalogue& catalogue() { return g_catalogue; }
+
+std::string catalogue_path(const std::string& locale_folder, Edition edition) {
+    return locale_folder + "/" + edition_code(edition) + "/LC_MESSAGES/nugaroll.mo";
+}
+
+std::string shown(std::string_view context, const std::string& sjis) {
+    if (g_edition == Edition::japanese) return sjis;
+    const auto found = g_catalogue.find(context, gui::to_utf8(sjis));
+    return found ? gui::sjis(*found) : sjis;
+}
+
+std::vector<std::string> shown_rows(std::string_view context, const std::vector<std::string>& sjis) {
+    if (g_edition == Edition::japanese) return sjis;
+    // The catalogue keys a line by its rows as the script writes them: without the two spaces the
+    // game puts before each row after the one that holds a 「, and without empty rows at the end.
+    std::vector<std::string_view> rows;
+    bool bracket = false;
+    for (std::string_view row : sjis) {
+        if (bracket && row.starts_with("  ")) row.remove_prefix(2);
+        bracket = bracket || row.find("\x81u") != std::string_view::npos;  // 「
+        rows.push_back(row);
+    }
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    std::string msgid;
+    for (std::size_t k = 0; k < rows.size(); ++k) msgid += (k > 0 ? "\n" : "") + gui::to_utf8(rows[k]);
+    const auto found = g_catalogue.find(context, msgid);
+    if (!found) return sjis;
+    std::vector<std::string> out;
+    for (std::string_view rest = *found;;) {
+        const std::size_t end = rest.find('\n');
+        out.push_back(gui::sjis(rest.substr(0, end)));
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return out;
+}
+
+const std::vector<std::string_view>& message_templates() {
+    static const std::vector<std::string_view> templates = {
+        // The script language (script/error.h, script/bytes.cpp).
+        "フラグ番号 %s は 1 から 50 の範囲にありません",
+        "選択肢の行に選択肢がありません",
+        "文字列の大きさがメモの制限を越えました",
+        "%s 行目から先の条件ジャンプが終わりません",
+        "画像の名前 \"%s\" は使えません",
+        "'%s' は整数ではありません",
+        // Files, pictures, faces and resources (gui/).
+        "ファイル \"%s\" は開けません。%s",
+        "JPEG エラー #%s",
+        "ビットマップイメージが不正です",
+        "ストリームからの読み込みエラー",
+        "拡張子 .%s の画像形式は処理できません",
+        "フォントの設定を読み込めません",
+        "フォント %s を開けません",
+        "%s リソースが見つかりません",
+        // The program's own, in English.
+        "no display could be opened (%s)",
+        "No Japanese font was found: install the Debian package fonts-ipafont-gothic",
+    };
+    return templates;
+}
+
+namespace {
+
+// What stands in each "%s" of `pattern` (Shift-JIS) in `text`, when `pattern` makes it.
+std::optional<std::vector<std::string>> match(std::string_view pattern, std::string_view text) {
+    std::vector<std::string_view> parts;
+    for (std::size_t at = 0;;) {
+        const std::size_t hole = pattern.find("%s", at);
+        parts.push_back(pattern.substr(at, hole == std::string_view::npos ? std::string_view::npos : hole - at));
+        if (hole == std::string_view::npos) break;
+        at = hole + 2;
+    }
+    if (!text.starts_with(parts.front())) return std::nullopt;
+    if (parts.size() == 1) return text == parts.front() ? std::optional(std::vector<std::string>{}) : std::nullopt;
+    if (!text.ends_with(parts.back()) || text.size() < parts.front().size() + parts.back().size()) return std::nullopt;
+    std::string_view rest = text.substr(parts.front().size(), text.size() - parts.front().size() - parts.back().size());
+    std::vector<std::string> held;
+    for (std::size_t k = 1; k + 1 < parts.size(); ++k) {
+        // A name may hold the words after it; the last place they stand is theirs.
+        const std::size_t at = rest.rfind(parts[k]);
+        if (at == std::string_view::npos) return std::nullopt;
+        held.emplace_back(rest.substr(0, at));
+        rest.remove_prefix(at + parts[k].size());
+    }
+    held.emplace_back(rest);
+    return held;
+}
+
+}  // namespace
+
+std::string shown_message(const std::string& sjis) {
+    if (g_catalogue.size() == 0) return sjis;
+    for (const std::string_view pattern : message_templates()) {
+        const auto held = match(gui::sjis(pattern), sjis);
+        if (!held) continue;
+        const auto translation = g_catalogue.find("error", pattern);
+        if (!translation) return sjis;
+        std::string out;
+        std::size_t k = 0;
+        const std::string translated = gui::sjis(*translation);
+        for (std::size_t at = 0;;) {
+            const std::size_t hole = translated.find("%s", at);
+            out.append(translated, at, hole == std::string::npos ? std::string::npos : hole - at);
+            if (hole == std::string::npos) break;
+            if (k < held->size()) out += (*held)[k++];
+            at = hole + 2;
+        }
+        return out;
+    }
+    return sjis;
+}
+
+}  // namespace app

@@ -1,0 +1,75 @@
+// The edition the player reads: Japanese, as the game was written, or English. Chosen by --lang,
+// else by the locale in the order GNU gettext reads it. What the player reads in English is looked
+// up in a catalogue compiled by msgfmt (po/en.po), keyed by where the text stands; what is not
+// there is shown as written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+enum class Edition { japanese, english };
+
+// The edition for `lang` ("ja" or "en", given with --lang), else for the environment `env` reads
+// (a variable's value, or null when it is not set): the first entry of LANGUAGE that has an
+// edition, unless the locale is "C" or "POSIX", in which gettext reads no LANGUAGE; then the
+// first of LC_ALL, LC_MESSAGES and LANG that is set and not empty. Japanese for "ja…", and for
+// "C", "C.UTF-8", "POSIX" or nothing set; English for any other language. `explicit_language`, when
+// given, is set to whether a language was named at all (not "C", "POSIX" or nothing).
+Edition choose_edition(const std::optional<std::string>& lang, const std::function<const char*(const char*)>& env,
+                       bool* explicit_language = nullptr);
+
+// The code of an edition in the catalogues' folder: "ja" or "en".
+const char* edition_code(Edition edition);
+
+// A catalogue compiled by msgfmt (the GNU .mo format): every translation by its context and its
+// original text.
+class Catalogue {
+public:
+    // Reads the .mo file at `path`; false (and an empty catalogue) when it cannot be read or is not
+    // a catalogue.
+    bool load(const std::string& path);
+    // Reads a catalogue from its bytes; false when they are not one.
+    bool read(std::string_view bytes);
+    // The translation of `msgid` (UTF-8) in `context`, or nothing.
+    std::optional<std::string_view> find(std::string_view context, std::string_view msgid) const;
+    std::size_t size() const { return m_entries.size(); }
+
+private:
+    std::map<std::string, std::string, std::less<>> m_entries;  // context "\x04" msgid → msgstr
+};
+
+// The edition the game is played in and its catalogue; Japanese and empty until set.
+void set_edition(Edition edition, Catalogue catalogue = {});
+Edition edition();
+const Catalogue& catalogue();
+
+// The path of an edition's catalogue under the locale folder: <folder>/<code>/LC_MESSAGES/nugaroll.mo.
+std::string catalogue_path(const std::string& locale_folder, Edition edition);
+
+// The text the player reads, in the edition: the catalogue's translation of `sjis` (Shift-JIS)
+// in `context`, as Shift-JIS; `sjis` itself when there is none or the edition is Japanese.
+std::string shown(std::string_view context, const std::string& sjis);
+
+// The rows of a line the player reads, in the edition: the catalogue's translation of the rows
+// `sjis` (Shift-JIS, the indent after a 「 as the game sets it) in `context`, one row a line of the
+// translation, set without indent; `sjis` itself when there is none or the edition is Japanese.
+std::vector<std::string> shown_rows(std::string_view context, const std::vector<std::string>& sjis);
+
+// The game's messages that have a translation, as templates in UTF-8 with "%s" where a message
+// holds a number, a name, a path or the system's reason: the error texts of the game in Japanese,
+// and the program's own, in English, that a display or a face missing brings.
+const std::vector<std::string_view>& message_templates();
+
+// A message (Shift-JIS) as the edition shows it: the catalogue's translation of the template it
+// was made from (context "error"), with what the message held in place of each "%s", byte for
+// byte; the message itself when no template makes it or the catalogue has none.
+std::string shown_message(const std::string& sjis);
+
+}  // namespace app
