@@ -82,6 +82,35 @@ TEST_F(Installed, UnderAPrefixAndUnderDestdir) {
     for (const char* file : installed_files) EXPECT_TRUE(fs::is_regular_file(m_root / "stage/usr" / file)) << file;
 }
 
+// The catalogues go with the program: an installed tree moved elsewhere still finds them beside it,
+// whether or not the locale asked for is installed on the system. The program's own English line
+// when no display can be opened is said in Japanese to a Japanese locale or --lang ja.
+TEST_F(Installed, AMovedTreeFindsItsCataloguesBesideTheProgram) {
+    ASSERT_FALSE(install_test::install_into(m_root / "prefix").empty()) << "cmake --install failed";
+    fs::rename(m_root / "prefix", m_root / "moved");
+    const std::string program = (m_root / "moved/games/nugaroll").string();
+    struct Case {
+        std::vector<std::string> env, args;
+        std::string starts;
+    };
+    const std::vector<Case> cases = {
+        {{"LANG=ja_JP.UTF-8"}, {}, "nugaroll: ディスプレイを開けません（x11: "},
+        {{"LANG=C"}, {"--lang", "ja"}, "nugaroll: ディスプレイを開けません（x11: "},
+        {{"LANG=C"}, {}, "nugaroll: no display could be opened (x11: "},
+        {{"LANG=en_US.UTF-8"}, {}, "nugaroll: no display could be opened (x11: "},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::vector<std::string> env{"DISPLAY=",  "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11",
+                                     "LANGUAGE=", "LC_ALL=",          "LC_MESSAGES="};
+        env.insert(env.end(), c.env.begin(), c.env.end());
+        const auto ran = run(argv, m_root, env);
+        EXPECT_EQ(ran.exit_code, 1) << c.env[0];
+        EXPECT_EQ(ran.err.rfind(c.starts, 0), 0u) << c.env[0] << ": " << ran.err;
+    }
+}
+
 TEST_F(Installed, DesktopEntryAndMetainfoValidate) {
     const fs::path prefix = install_test::install_into(m_root / "prefix");
     ASSERT_FALSE(prefix.empty()) << "cmake --install failed";
