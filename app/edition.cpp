@@ -212,6 +212,48 @@ std::optional<std::vector<std::string>> match(std::string_view pattern, std::str
 
 }  // namespace
 
+std::string fill(std::string_view format, const std::vector<std::string>& args) {
+    std::string out;
+    std::size_t k = 0;
+    for (std::size_t at = 0;;) {
+        const std::size_t hole = format.find("%s", at);
+        out.append(format.substr(at, hole == std::string_view::npos ? std::string_view::npos : hole - at));
+        if (hole == std::string_view::npos) break;
+        if (k < args.size()) out += args[k++];
+        at = hole + 2;
+    }
+    return out;
+}
+
+std::string shown_paragraphs(std::string_view context, std::string_view text) {
+    std::string out;
+    for (std::string_view rest = text;;) {
+        const std::size_t end = rest.find("\n\n");
+        // A paragraph is keyed with its own line break at the end.
+        const std::string_view paragraph = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
+        const auto found = g_catalogue.find(context, paragraph);
+        out.append(found ? *found : paragraph);
+        if (end == std::string_view::npos) break;
+        out += '\n';
+        rest.remove_prefix(end + 2);
+    }
+    return out;
+}
+
+std::optional<std::string> lang_argument(int argc, char** argv) {
+    std::optional<std::string> lang;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") break;
+        if (arg == "--lang" && i + 1 < argc)
+            lang = argv[++i];
+        else if (arg.starts_with("--lang="))
+            lang = std::string(arg.substr(7));
+    }
+    if (lang && *lang != "ja" && *lang != "en") return std::nullopt;
+    return lang;
+}
+
 std::string shown_message(const std::string& sjis) {
     if (g_catalogue.size() == 0) return sjis;
     for (const std::string_view pattern : message_templates()) {
@@ -219,17 +261,7 @@ std::string shown_message(const std::string& sjis) {
         if (!held) continue;
         const auto translation = g_catalogue.find("error", pattern);
         if (!translation) return sjis;
-        std::string out;
-        std::size_t k = 0;
-        const std::string translated = gui::sjis(*translation);
-        for (std::size_t at = 0;;) {
-            const std::size_t hole = translated.find("%s", at);
-            out.append(translated, at, hole == std::string::npos ? std::string::npos : hole - at);
-            if (hole == std::string::npos) break;
-            if (k < held->size()) out += (*held)[k++];
-            at = hole + 2;
-        }
-        return out;
+        return fill(gui::sjis(*translation), *held);
     }
     return sjis;
 }

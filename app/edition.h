@@ -72,4 +72,15 @@ const std::vector<std::string_view>& message_templates();
 // byte; the message itself when no template makes it or the catalogue has none.
 std::string shown_message(const std::string& sjis);
 
+// A text of the program's own (UTF-8) in the edition's catalogue, a paragraph at a time: each
+// paragraph (the text between blank lines) translated in `context` where the catalogue has it.
+std::string shown_paragraphs(std::string_view context, std::string_view text);
+
+// `format` with each "%s" in turn replaced by the next of `args`, byte for byte.
+std::string fill(std::string_view format, const std::vector<std::string>& args);
+
+// The value of --lang among the arguments, as getopt would find it ("--lang X" or "--lang=X",
+// before a "--"), for what is said before the command line is read; nothing when not given.
+std::optional<std::string> lang_argument(int argc, char** argv);
+
 }  // namespace app

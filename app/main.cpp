@@ -19,20 +19,21 @@ int main(int argc, char** argv) {
     const std::string player = player_data_folder("nugaroll");
     const std::string installed = installed_data_folder(NUGAROLL_DATA_FROM_PROGRAM);
     Options options;
+    // The edition: --lang, else the locale's, whether or not that locale is installed here. Its
+    // catalogue lies beside the program as its data does; without one, the text is shown as written.
+    // It is chosen before the command line is answered, which it translates too.
+    bool language_named = false;
+    const app::Edition edition = app::choose_edition(
+        app::lang_argument(argc, argv), [](const char* name) { return std::getenv(name); }, &language_named);
+    app::Catalogue catalogue;
+    if (const std::string locale = locale_folder(NUGAROLL_LOCALE_FROM_PROGRAM); !locale.empty() && language_named)
+        catalogue.load(app::catalogue_path(locale, edition));
+    app::set_edition(edition, std::move(catalogue));
     if (const int code =
             command_line(argc, argv, player, installed, guide_folder(NUGAROLL_GUIDE_FROM_PROGRAM), options);
         code >= 0)
         return code;
     set_data_folders(player, installed);
-    // The edition: --lang, else the locale's, whether or not that locale is installed here. Its
-    // catalogue lies beside the program as its data does; without one, the text is shown as written.
-    bool language_named = false;
-    const app::Edition edition = app::choose_edition(
-        options.lang, [](const char* name) { return std::getenv(name); }, &language_named);
-    app::Catalogue catalogue;
-    if (const std::string locale = locale_folder(NUGAROLL_LOCALE_FROM_PROGRAM); !locale.empty() && language_named)
-        catalogue.load(app::catalogue_path(locale, edition));
-    app::set_edition(edition, std::move(catalogue));
     // The authors' tools need no window, only the built-in resources, which the game's start
     // gives the toolkit otherwise.
     if (options.action == Options::Action::check || options.action == Options::Action::export_scripts) {

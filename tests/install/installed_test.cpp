@@ -109,6 +109,24 @@ TEST_F(Installed, AMovedTreeFindsItsCataloguesBesideTheProgram) {
         EXPECT_EQ(ran.exit_code, 1) << c.env[0];
         EXPECT_EQ(ran.err.rfind(c.starts, 0), 0u) << c.env[0] << ": " << ran.err;
     }
+    // The help, a paragraph at a time, in Japanese to a Japanese locale or --lang ja; as it always
+    // was to the C locale and to the English edition.
+    const std::vector<Case> helps = {
+        {{"LANG=ja_JP.UTF-8"}, {"--help"}, "使いかた: nugaroll [--help | --version] [--scale N]\n"},
+        {{"LANG=C"}, {"--help", "--lang", "ja"}, "使いかた: nugaroll [--help | --version] [--scale N]\n"},
+        {{"LANG=C"}, {"--help"}, "Usage: nugaroll [--help | --version] [--scale N]\n"},
+        {{"LANG=en_GB.UTF-8"}, {"--help"}, "Usage: nugaroll [--help | --version] [--scale N]\n"},
+    };
+    for (const Case& c : helps) {
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto ran = run(argv, m_root, {c.env[0], "LANGUAGE=", "LC_ALL=", "LC_MESSAGES="});
+        EXPECT_EQ(ran.exit_code, 0) << c.env[0];
+        EXPECT_EQ(ran.out.rfind(c.starts, 0), 0u) << c.env[0] << ": " << ran.out;
+        // Every folder it names is filled in, in either language.
+        EXPECT_EQ(ran.out.find("%s"), std::string::npos) << ran.out;
+        EXPECT_NE(ran.out.find((m_root / "moved/share/games/nugaroll").string()), std::string::npos) << ran.out;
+    }
 }
 
 TEST_F(Installed, DesktopEntryAndMetainfoValidate) {
