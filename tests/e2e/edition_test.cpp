@@ -104,19 +104,38 @@ std::optional<Point> drawn_near(const Shot& s, const std::string& text, int x, i
     return std::nullopt;
 }
 
-// Whether the message text shows `rows` (UTF-8), each where the game sets a row of the message
-// area, pixel for pixel, inside its 220 pixels, and nothing in the row after the last.
+// Whether the message text shows `rows` (UTF-8) and nothing else: the whole message area, 220 x 50
+// pixels, as the game draws the rows one under the other (a letter hanging below its row into the
+// next), pixel for pixel but for the few at half coverage; and each row within the 220 pixels.
 bool shows_rows(const Shot& s, const std::vector<std::string>& rows) {
     const auto frame = find_frame(s);
     if (!frame) return false;
-    const int left = frame->x + 10, top = frame->y + 10, skip = face().line_skip();
+    constexpr int w = 220, h = 50;
+    const int skip = face().line_skip();
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(w) * h);
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const int y = top + static_cast<int>(r) * skip;
-        const auto at = drawn_near(s, rows[r], left, y, 1, 1);
-        if (!at || at->x + face().width(sjis(rows[r])) > left + 220) return false;
+        if (face().width(sjis(rows[r])) > w) return false;
+        const Ink letters = ink(rows[r]);
+        for (int v = 0; v < letters.h; ++v)
+            for (int u = 0; u < letters.w && u < w; ++u) {
+                const int y = static_cast<int>(r) * skip + v;
+                if (y < h)
+                    expected[static_cast<std::size_t>(y) * w + u] =
+                        std::max(expected[static_cast<std::size_t>(y) * w + u], letters.at(u, v));
+            }
     }
-    const int below = top + static_cast<int>(rows.size()) * skip;
-    return below + skip > top + 50 || count_text(s, left, below + 2, 220, skip - 2) == 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            int wrong = 0;
+            for (int v = 0; v < h && wrong <= 2; ++v)
+                for (int u = 0; u < w; ++u) {
+                    const std::uint8_t a = expected[static_cast<std::size_t>(v) * w + u];
+                    const bool shown = text_pixel(s, frame->x + 10 + dx + u, frame->y + 10 + dy + v);
+                    wrong += (a >= 150 && !shown) || (a <= 100 && shown);
+                }
+            if (wrong <= 2) return true;
+        }
+    return false;
 }
 
 // Whether slot k shows `caption` (UTF-8) in its slot, after the slot's ideographic space.
