@@ -10,6 +10,7 @@
 #include "app/edition.h"
 #include "app/layout.h"
 #include "gui/resources.h"
+#include "script/error.h"
 #include "tests/game/harness.h"
 
 using namespace game_test;
@@ -300,6 +301,29 @@ TEST_F(EnglishEdition, TheCheckerMeasuresTheEnglishOfEachBuiltInScript) {
                        "talk1 (English):3: warning: the English has 3 rows; a line of 1 row may have 2 in English\n");
     EXPECT_EQ(totals.warnings, 5);
     EXPECT_EQ(totals.errors, 0);
+}
+
+// Every message the editions translate has its translation in the catalogue of the language it is
+// not written in, and the script language's are the very texts the game raises.
+TEST(EditionMessages, EveryTemplateIsTranslatedAndTheScriptsOnesAreTheGames) {
+    app::Catalogue english, japanese;
+    ASSERT_TRUE(english.load(english_catalogue_path()));
+    ASSERT_TRUE(japanese.load(std::string(NUGAROLL_BUILD_DIR) + "/share/locale/ja/LC_MESSAGES/nugaroll.mo"));
+    for (const std::string_view pattern : app::message_templates()) {
+        const bool ascii = std::all_of(pattern.begin(), pattern.end(), [](char c) { return c > 0; });
+        const auto translation = (ascii ? japanese : english).find("error", pattern);
+        ASSERT_TRUE(translation) << pattern;
+        EXPECT_EQ(std::count(translation->begin(), translation->end(), '%'),
+                  std::count(pattern.begin(), pattern.end(), '%'))
+            << pattern;
+    }
+    const auto templates = app::message_templates();
+    for (const std::string_view message :
+         {script::message::flag_out_of_range, script::message::no_choices, script::message::text_too_large,
+          script::message::endless_tests, script::message::bad_picture_name})
+        EXPECT_TRUE(std::any_of(templates.begin(), templates.end(), [&](std::string_view pattern) {
+            return S(std::string(pattern)) == message;
+        })) << gui::to_utf8(message);
 }
 
 }  // namespace
