@@ -14,13 +14,20 @@ constexpr int reveal_pause_ms = 6;
 
 }  // namespace
 
-void TForm1::send(const game::Input& input) { apply(core.handle(input)); }
+void TForm1::send(const game::Input& input) {
+    // The player goes on: what is still being said stops.
+    if (input.kind == game::Input::Kind::advance || input.kind == game::Input::Kind::choose) m_voice.cancel();
+    apply(core.handle(input));
+}
 
 void TForm1::ClicklabelClick(gui::Control&) { send({game::Input::Kind::advance}); }
 
-// Enter and Space go on, as a click does; the digits 1 to 4 take their command slot.
+// Enter and Space go on, as a click does; the digits 1 to 4 take their command slot; V turns speech
+// on and off.
 void TForm1::FormKeyPress(const gui::Event& key) {
-    if (key.text == "\r" || key.text == " ") {
+    if (key.key == "V") {
+        if (!key.repeat) toggle_speaking();
+    } else if (key.text == "\r" || key.text == " ") {
         send({game::Input::Kind::advance});
     } else if (key.text.size() == 1 && key.text[0] >= '1' && key.text[0] <= '4') {
         send({game::Input::Kind::choose, key.text[0] - '0'});
@@ -41,6 +48,7 @@ void TForm1::apply(const game::Effects& effects) {
 void TForm1::apply(const game::Effect& e) {
     using Kind = game::Effect::Kind;
     auto& app = gui::Application::instance();
+    speak(e);
     switch (e.kind) {
     case Kind::background:
         // The picture shown already is not decoded again.

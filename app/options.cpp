@@ -16,7 +16,7 @@ namespace {
 // Every line of the help fits a terminal of 80 columns, but for the folders it names.
 void print_usage(const std::string& player, const std::string& installed, const std::string& guide) {
     std::printf(
-        "Usage: nugaroll [--help | --version] [--scale N]\n"
+        "Usage: nugaroll [--help | --version] [--scale N] [--speak]\n"
         "       nugaroll --check [PATH...]\n"
         "       nugaroll --export-scripts DIR\n"
         "       nugaroll --try SCRIPT [--flag N=V]... [--stage S] [--watch] [--scale N]\n"
@@ -29,6 +29,7 @@ void print_usage(const std::string& player, const std::string& installed, const 
         "  click, Enter, Space  start from the title; read on while she talks\n"
         "  1 to 4               choose the command or the answer in that slot\n"
         "  F11, Alt+Enter       fullscreen, and back to the window\n"
+        "  V                    speech on and off (read aloud by speech-dispatcher)\n"
         "To quit, say goodbye (the last command) and click the ending picture, or close\n"
         "the window.\n"
         "\n"
@@ -46,6 +47,9 @@ void print_usage(const std::string& player, const std::string& installed, const 
         "  --scale N      draw the window N times larger (N from 1 to 4); without it, the\n"
         "                 desktop's scale (GDK_SCALE, QT_SCALE_FACTOR, or Xft.dpi / 96);\n"
         "                 never larger than the screen has room for\n"
+        "  --speak        start with speech on: the title, each line, the menu, the\n"
+        "                 choices and every box read aloud by the desktop's speech\n"
+        "                 service (speech-dispatcher), in the player's own voice\n"
         "\n"
         "For script authors:\n"
         "  --check [PATH...]     check scripts (files, or folders of .txt files; by\n"
@@ -95,7 +99,7 @@ std::string parse_flag(const std::string& value, Trying& trying) {
     return {};
 }
 
-enum Long { scale = 256, check, export_option, try_option, flag, stage, watch };
+enum Long { scale = 256, check, export_option, try_option, flag, stage, watch, speak };
 
 const option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -107,6 +111,7 @@ const option long_options[] = {
     {"flag", required_argument, nullptr, flag},
     {"stage", required_argument, nullptr, stage},
     {"watch", no_argument, nullptr, watch},
+    {"speak", no_argument, nullptr, speak},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -167,6 +172,7 @@ int command_line(int argc, char** argv, const std::string& player, const std::st
             options.watch = true;
             without_try = without_try ? without_try : "--watch";
             break;
+        case speak: options.speak = true; break;
         case ':': return refuse(std::string("option '") + argv[optind - 1] + "' requires an argument");
         default: {
             // '?': an option not known, or a long one given a value it does not take.

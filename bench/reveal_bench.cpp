@@ -20,6 +20,7 @@
 #include "gui/resources.h"
 #include "gui/text.h"
 #include "script/linebuffer.h"
+#include "tests/support/ssip.h"
 
 namespace {
 
@@ -174,6 +175,29 @@ void BM_ClickmesLineNoSleep(benchmark::State& state) {
     state.counters["steps"] = steps;
 }
 BENCHMARK(BM_ClickmesLineNoSleep);
+
+// The same advance with speech on, against a speech service of the bench's own in this process:
+// each click cancels what is said and the line is handed to the speaker's thread as its reveal
+// begins.
+void BM_ClickmesLineSpeaking(benchmark::State& state) {
+    auto& app = gui::Application::instance();
+    const std::string line = three_row_line();
+    const double steps = static_cast<double>(step_texts(line).size());
+    const auto socket =
+        std::filesystem::temp_directory_path() / ("nugaroll-bench-" + std::to_string(::getpid()) + ".sock");
+    test_support::SpeechService service(socket);
+    setenv("SPEECHD_ADDRESS", service.address().c_str(), 1);
+    TForm1& form = *stage().form;
+    form.set_speaking(true);
+    if (!service.wait_for([](const auto& r) { return r.size() > 1; }, std::chrono::seconds(10)))
+        state.SkipWithError("the game never spoke to the stand-in service");
+    app.sleeper = no_sleep;
+    for (auto _ : state) stage().play_line(line);
+    form.set_speaking(false);
+    state.counters["steps"] = steps;
+    state.counters["spoken"] = static_cast<double>(service.record().size());
+}
+BENCHMARK(BM_ClickmesLineSpeaking);
 
 // The same advance with the game's own pause, start to finish.
 void BM_RevealLine(benchmark::State& state) {
