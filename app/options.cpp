@@ -16,7 +16,7 @@ namespace {
 // Every line of the help fits a terminal of 80 columns, but for the folders it names.
 void print_usage(const std::string& player, const std::string& installed, const std::string& guide) {
     std::printf(
-        "Usage: nugaroll [--help | --version] [--scale N] [--speak]\n"
+        "Usage: nugaroll [--help | --version] [--scale N]\n"
         "       nugaroll --check [PATH...]\n"
         "       nugaroll --export-scripts DIR\n"
         "       nugaroll --try SCRIPT [--flag N=V]... [--stage S] [--watch] [--scale N]\n"

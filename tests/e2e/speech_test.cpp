@@ -192,6 +192,29 @@ TEST_F(Speech, AServiceThatNeverAnswersHoldsNothing) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
 }
 
+// A service that dies in the middle of the game takes nothing with it: what the game says next
+// goes to a closed connection, and the game plays on and ends as it should.
+TEST_F(Speech, AServiceThatDiesLeavesTheGamePlaying) {
+    auto service = std::make_unique<SpeechService>(socket());
+    ASSERT_TRUE(service->listening());
+    launch_speaking();
+    ASSERT_FALSE(HasFailure());
+    expect_spoken(*service, "ヌガロールガール。クリック、Enter、Space で始めます。");
+    service.reset();
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    click_slot(1);
+    ASSERT_TRUE(expect_screen("03-call-script", line_shown(1)));
+    click(300, 30);
+    ASSERT_TRUE(expect_screen("04-stage-1-menu", stage_1_menu));
+    point(456 + 100, 314 + 20);
+    key("1");
+    ASSERT_TRUE(expect_screen("05-talk-script", line_shown(2)));
+    m_x->request_close(m_window.id);
+    const auto status = m_game.wait(patience);
+    ASSERT_TRUE(status) << "the game did not end after the close";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+}
+
 // No service at all: one line says so, and the game plays on in silence.
 TEST_F(Speech, NoServiceIsOneLineAndTheGamePlaysOn) {
     launch_speaking();
