@@ -183,19 +183,22 @@ void BM_ClickmesLineSpeaking(benchmark::State& state) {
     auto& app = gui::Application::instance();
     const std::string line = three_row_line();
     const double steps = static_cast<double>(step_texts(line).size());
-    const auto socket =
-        std::filesystem::temp_directory_path() / ("nugaroll-bench-" + std::to_string(::getpid()) + ".sock");
-    test_support::SpeechService service(socket);
+    // One service for every run of the benchmark: the game keeps its connection between them.
+    static test_support::SpeechService service(std::filesystem::temp_directory_path() /
+                                               ("nugaroll-bench-" + std::to_string(::getpid()) + ".sock"));
     setenv("SPEECHD_ADDRESS", service.address().c_str(), 1);
     TForm1& form = *stage().form;
     form.set_speaking(true);
-    if (!service.wait_for([](const auto& r) { return r.size() > 1; }, std::chrono::seconds(10)))
-        state.SkipWithError("the game never spoke to the stand-in service");
     app.sleeper = no_sleep;
+    stage().play_line(line);
+    const auto spoken = [](const std::vector<std::string>& r) {
+        return std::any_of(r.begin(), r.end(), [](const std::string& e) { return e.starts_with("speak "); });
+    };
+    if (!service.wait_for(spoken, std::chrono::seconds(10)))
+        state.SkipWithError("the game never spoke to the stand-in service");
     for (auto _ : state) stage().play_line(line);
     form.set_speaking(false);
     state.counters["steps"] = steps;
-    state.counters["spoken"] = static_cast<double>(service.record().size());
 }
 BENCHMARK(BM_ClickmesLineSpeaking);
 
