@@ -178,7 +178,8 @@ BENCHMARK(BM_ClickmesLineNoSleep);
 
 // The same advance with speech on, against a speech service of the bench's own in this process:
 // each click cancels what is said and the line is handed to the speaker's thread as its reveal
-// begins.
+// begins. Its cost is CPU time, the speaker's thread included and the service's left out: on a
+// shared machine of two cores the wall time of three threads that wake each other is the load's.
 void BM_ClickmesLineSpeaking(benchmark::State& state) {
     auto& app = gui::Application::instance();
     const std::string line = three_row_line();
@@ -196,9 +197,13 @@ void BM_ClickmesLineSpeaking(benchmark::State& state) {
     };
     if (!service.wait_for(spoken, std::chrono::seconds(10)))
         state.SkipWithError("the game never spoke to the stand-in service");
+    const double service_start = service.cpu_ns();
     for (auto _ : state) stage().play_line(line);
     form.set_speaking(false);
     state.counters["steps"] = steps;
+    // The stand-in's own work, in the CPU time of the process, is not the game's.
+    state.counters["service_cpu_ns"] =
+        benchmark::Counter(service.cpu_ns() - service_start, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ClickmesLineSpeaking);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -72,6 +74,17 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } while (std::chrono::steady_clock::now() < end);
         return false;
+    }
+
+    // The CPU time the service's own thread has taken, in nanoseconds: what a benchmark of its
+    // client, in the same process, leaves out.
+    double cpu_ns() {
+        clockid_t clock;
+        timespec t{};
+        if (!m_thread.joinable() || pthread_getcpuclockid(m_thread.native_handle(), &clock) != 0 ||
+            clock_gettime(clock, &t) != 0)
+            return 0;
+        return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
     }
 
 private:
