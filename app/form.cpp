@@ -15,13 +15,20 @@ constexpr int reveal_pause_ms = 6;
 
 }  // namespace
 
-void TForm1::send(const game::Input& input) { apply(core.handle(input)); }
+void TForm1::send(const game::Input& input) {
+    // The player goes on: what is still being said stops.
+    if (input.kind == game::Input::Kind::advance || input.kind == game::Input::Kind::choose) m_voice.cancel();
+    apply(core.handle(input));
+}
 
 void TForm1::ClicklabelClick(gui::Control&) { send({game::Input::Kind::advance}); }
 
-// Enter and Space go on, as a click does; the digits 1 to 4 take their command slot.
+// Enter and Space go on, as a click does; the digits 1 to 4 take their command slot; V turns speech
+// on and off.
 void TForm1::FormKeyPress(const gui::Event& key) {
-    if (key.text == "\r" || key.text == " ") {
+    if (key.key == "V") {
+        if (!key.repeat) toggle_speaking();
+    } else if (key.text == "\r" || key.text == " ") {
         send({game::Input::Kind::advance});
     } else if (key.text.size() == 1 && key.text[0] >= '1' && key.text[0] <= '4') {
         send({game::Input::Kind::choose, key.text[0] - '0'});
@@ -42,6 +49,7 @@ void TForm1::apply(const game::Effects& effects) {
 void TForm1::apply(const game::Effect& e) {
     using Kind = game::Effect::Kind;
     auto& app = gui::Application::instance();
+    speak(e);
     switch (e.kind) {
     case Kind::background:
         // The picture shown already is not decoded again.
@@ -77,15 +85,15 @@ void TForm1::apply(const game::Effect& e) {
     case Kind::message_clear: Meswin.set_caption(""); break;
     // What the player reads comes in the edition's language: a line or a caption of a built-in
     // script, the menu and the farewell by where they stand; an override script as written.
-    case Kind::reveal: reveal(m_builtin_script ? app::shown_rows(e.text, e.rows) : e.rows); break;
+    case Kind::reveal: reveal(shown_rows(e)); break;
     case Kind::commands: show_commands(e.text, e.rows); break;
     case Kind::page_cursor_show: Pagecursor.show(); break;
     case Kind::page_cursor_hide: Pagecursor.hide(); break;
     case Kind::reveal_stop: app.cancel_timer(); break;
     case Kind::chara_forget: Chara.set_picture(gui::Bitmap()); break;
     case Kind::background_back: form.send_to_back(Backimg); break;
-    case Kind::message_box: app.message_box(app::shown("farewell", e.text)); break;
-    case Kind::error_box: app.show_error(app::shown_message(e.text)); break;
+    case Kind::message_box: app.message_box(shown_box(e)); break;
+    case Kind::error_box: app.show_error(shown_box(e)); break;
     case Kind::close:
         app.cancel_timer();
         form.close();
@@ -93,18 +101,29 @@ void TForm1::apply(const game::Effect& e) {
     }
 }
 
+// What the player reads of an effect, in the edition: a built-in script's rows and choices are
+// looked up by where they stand, an override's are shown as written; the menu and boxes always.
+std::vector<std::string> TForm1::shown_rows(const game::Effect& e) const {
+    return m_builtin_script ? app::shown_rows(e.text, e.rows) : e.rows;
+}
+
+std::string TForm1::shown_caption(const std::string& where, std::int32_t k, const std::string& caption) const {
+    // The caption is the slot's number (five bytes) and the word, which is translated.
+    constexpr std::size_t prefix = 5;
+    if (caption.size() <= prefix || (where != "menu" && !m_builtin_script)) return caption;
+    const std::string context = where == "menu" ? where : where + ":choice" + std::to_string(k);
+    return caption.substr(0, prefix) + app::shown(context, caption.substr(prefix));
+}
+
+std::string TForm1::shown_box(const game::Effect& e) const {
+    return e.kind == game::Effect::Kind::message_box ? app::shown("farewell", e.text) : app::shown_message(e.text);
+}
+
 void TForm1::show_commands(const std::string& where, const std::vector<std::string>& captions) {
     for (std::int32_t k = 1; k <= 4; ++k) {
         gui::Label& slot = com(k);
         const std::string& caption = captions[static_cast<std::size_t>(k - 1)];
-        // The caption is the slot's number (five bytes) and the word, which is translated.
-        constexpr std::size_t prefix = 5;
-        const bool translated = caption.size() > prefix && (where == "menu" || m_builtin_script);
-        const std::string context = where == "menu" ? where : where + ":choice" + std::to_string(k);
-        if (translated)
-            slot.set_caption(caption.substr(0, prefix) + app::shown(context, caption.substr(prefix)));
-        else if (!caption.empty())
-            slot.set_caption(caption);
+        if (!caption.empty()) slot.set_caption(shown_caption(where, k, caption));
         slot.set_visible(!caption.empty());
         slot.set_enabled(!caption.empty());
     }

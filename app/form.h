@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/speech.h"
 #include "game/game.h"
 #include "gui/event.h"
 #include "gui/label.h"
@@ -48,6 +49,14 @@ public:
     gui::Label& com(std::int32_t slot);
     const gui::Label& com(std::int32_t slot) const;
 
+    // Speech (speech.cpp): turned on by --speak, and the screen shown said; V turns it on and off,
+    // saying so.
+    void set_speaking(bool on);
+    void toggle_speaking();
+    bool speaking() const { return m_voice.on(); }
+    // Says command slot k, as the pointer or the keyboard's focus comes onto it.
+    void speak_slot(std::int32_t k);
+
 private:
     // Layout (layout.cpp).
     void build_layout();
@@ -64,6 +73,12 @@ private:
     void apply(const game::Effects& effects);
     void apply(const game::Effect& effect);
     void show_commands(const std::string& where, const std::vector<std::string>& captions);
+    // What the player reads of an effect in the edition (form.cpp): shown and spoken alike.
+    std::vector<std::string> shown_rows(const game::Effect& e) const;
+    std::string shown_caption(const std::string& where, std::int32_t k, const std::string& caption) const;
+    std::string shown_box(const game::Effect& e) const;
+    // What an effect says aloud, before it is done (speech.cpp).
+    void speak(const game::Effect& effect);
 
     // The reveal (form.cpp): a timer of the main loop, two bytes a step.
     void reveal(const std::vector<std::string>& rows);
@@ -89,4 +104,7 @@ private:
         std::size_t row = 0, at = 0;  // the next two bytes
     };
     Reveal m_reveal;
+
+    app::Voice m_voice;
+    std::int32_t m_slot_spoken = 0;  // the slot under the pointer, said already
 };

@@ -115,6 +115,16 @@ const gui::Label& TForm1::com(std::int32_t slot) const {
     }
 }
 
-void TForm1::ComMouseMove(gui::Control& Sender, int, int) { static_cast<gui::Label&>(Sender).set_color(hover_colour); }
+void TForm1::ComMouseMove(gui::Control& Sender, int, int) {
+    static_cast<gui::Label&>(Sender).set_color(hover_colour);
+    for (std::int32_t k = 1; k <= 4; ++k)
+        if (&com(k) == &Sender && k != m_slot_spoken) {
+            m_slot_spoken = k;
+            speak_slot(k);
+        }
+}
 
-void TForm1::ComMouseLeave(gui::Control& Sender) { static_cast<gui::Label&>(Sender).set_color(panel_colour); }
+void TForm1::ComMouseLeave(gui::Control& Sender) {
+    static_cast<gui::Label&>(Sender).set_color(panel_colour);
+    m_slot_spoken = 0;
+}

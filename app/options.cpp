@@ -31,6 +31,7 @@ void print_usage(const std::string& player, const std::string& installed, const 
                 "  click, Enter, Space  start from the title; read on while she talks\n"
                 "  1 to 4               choose the command or the answer in that slot\n"
                 "  F11, Alt+Enter       fullscreen, and back to the window\n"
+                "  V                    speech on and off (read aloud by speech-dispatcher)\n"
                 "To quit, say goodbye (the last command) and click the ending picture, or close\n"
                 "the window.\n"
                 "\n"
@@ -51,6 +52,9 @@ void print_usage(const std::string& player, const std::string& installed, const 
                 "  --lang ja|en   play the Japanese or the English edition; without it, the\n"
                 "                 locale's (LANGUAGE, LC_ALL, LC_MESSAGES, LANG): English for\n"
                 "                 any language but Japanese, Japanese for C or none set\n"
+                "  --speak        start with speech on: the title, each line, the menu, the\n"
+                "                 choices and every box read aloud by the desktop's speech\n"
+                "                 service (speech-dispatcher), in the player's own voice\n"
                 "\n"
                 "For script authors:\n"
                 "  --check [PATH...]     check scripts (files, or folders of .txt files; by\n"
@@ -104,7 +108,7 @@ std::string parse_flag(const std::string& value, Trying& trying) {
     return {};
 }
 
-enum Long { scale = 256, check, export_option, try_option, flag, stage, watch, lang };
+enum Long { scale = 256, check, export_option, try_option, flag, stage, watch, lang, speak };
 
 const option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -117,6 +121,7 @@ const option long_options[] = {
     {"stage", required_argument, nullptr, stage},
     {"watch", no_argument, nullptr, watch},
     {"lang", required_argument, nullptr, lang},
+    {"speak", no_argument, nullptr, speak},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -181,6 +186,7 @@ int command_line(int argc, char** argv, const std::string& player, const std::st
             options.watch = true;
             without_try = without_try ? without_try : "--watch";
             break;
+        case speak: options.speak = true; break;
         case ':': return refuse(std::string("option '") + argv[optind - 1] + "' requires an argument");
         default: {
             // '?': an option not known, or a long one given a value it does not take.

@@ -20,6 +20,7 @@
 #include "gui/resources.h"
 #include "gui/text.h"
 #include "script/linebuffer.h"
+#include "tests/support/ssip.h"
 
 namespace {
 
@@ -174,6 +175,37 @@ void BM_ClickmesLineNoSleep(benchmark::State& state) {
     state.counters["steps"] = steps;
 }
 BENCHMARK(BM_ClickmesLineNoSleep);
+
+// The same advance with speech on, against a speech service of the bench's own in this process:
+// each click cancels what is said and the line is handed to the speaker's thread as its reveal
+// begins. Its cost is CPU time, the speaker's thread included and the service's left out: on a
+// shared machine of two cores the wall time of three threads that wake each other is the load's.
+void BM_ClickmesLineSpeaking(benchmark::State& state) {
+    auto& app = gui::Application::instance();
+    const std::string line = three_row_line();
+    const double steps = static_cast<double>(step_texts(line).size());
+    // One service for every run of the benchmark: the game keeps its connection between them.
+    static test_support::SpeechService service(std::filesystem::temp_directory_path() /
+                                               ("nugaroll-bench-" + std::to_string(::getpid()) + ".sock"));
+    setenv("SPEECHD_ADDRESS", service.address().c_str(), 1);
+    TForm1& form = *stage().form;
+    form.set_speaking(true);
+    app.sleeper = no_sleep;
+    stage().play_line(line);
+    const auto spoken = [](const std::vector<std::string>& r) {
+        return std::any_of(r.begin(), r.end(), [](const std::string& e) { return e.starts_with("speak "); });
+    };
+    if (!service.wait_for(spoken, std::chrono::seconds(10)))
+        state.SkipWithError("the game never spoke to the stand-in service");
+    const double service_start = service.cpu_ns();
+    for (auto _ : state) stage().play_line(line);
+    form.set_speaking(false);
+    state.counters["steps"] = steps;
+    // The stand-in's own work, in the CPU time of the process, is not the game's.
+    state.counters["service_cpu_ns"] =
+        benchmark::Counter(service.cpu_ns() - service_start, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ClickmesLineSpeaking);
 
 // The same advance with the game's own pause, start to finish.
 void BM_RevealLine(benchmark::State& state) {

@@ -1,0 +1,46 @@
+// What the game says aloud, through the desktop's speech service: the title, each line as its
+// reveal begins, the menu and the choices, a slot as it is pointed at, every box. Off unless the
+// player asks for it (--speak, or V in play): then, and only then, the speaker is made.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/speech.h"
+
+namespace app {
+
+// The language of the edition being played, "ja" or "en": the language of what is spoken and of
+// the voice.
+std::string edition_language();
+
+// The words the game says of its own, in the edition's language.
+std::string title_words();
+std::string speech_on_words();
+std::string speech_off_words();
+
+// A line's rows (Shift-JIS) as one text to speak (UTF-8): the rows joined, the brackets 「」 gone.
+std::string spoken_line(const std::vector<std::string>& rows);
+
+class Voice {
+public:
+    bool on() const { return m_on; }
+    // Turns speech on or off; the first time on, the speaker connects to the service.
+    void set_on(bool on);
+
+    // `text` (UTF-8), after what is being said; nothing while speech is off.
+    void say(const std::string& text);
+    // Shift-JIS text, after what is being said.
+    void say_sjis(const std::string& text);
+    // What is being said stops.
+    void cancel();
+    // What is being said stops, and the speaker says goodbye to the service.
+    void end();
+
+private:
+    bool m_on = false;
+    std::unique_ptr<gui::Speaker> m_speaker;
+};
+
+}  // namespace app

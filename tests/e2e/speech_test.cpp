@@ -1,0 +1,291 @@
+// Speech: the built game against a speech service of the test's own (tests/support/ssip.h), which
+// records what the game sends over the Speech Synthesis Interface Protocol: what is spoken and in
+// which order, the cancels, a service that never answers, none at all, and speech left off.
+#include "tests/e2e/harness.h"
+#include "tests/support/ssip.h"
+
+namespace {
+
+using namespace e2e;
+using test_support::SpeechService;
+using Record = std::vector<std::string>;
+
+// Where `entry` is in the record from `from` on, or the record's size.
+std::size_t find(const Record& r, const std::string& entry, std::size_t from = 0) {
+    return static_cast<std::size_t>(std::find(r.begin() + std::min(from, r.size()), r.end(), entry) - r.begin());
+}
+
+std::string dump(const Record& r) {
+    std::string out;
+    for (const std::string& e : r) out += "\n  " + e;
+    return out;
+}
+
+// Whether the game has a library mapped whose file name holds `name`.
+bool maps(pid_t pid, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(in, line);)
+        if (line.find(name) != std::string::npos) return true;
+    return false;
+}
+
+class Speech : public EndToEnd {
+protected:
+    void SetUp() override {
+        EndToEnd::SetUp();
+        scripts("call", 3, {"ch001「はじめまして！kg0よろしくね。」story=1.", "end"});
+        scripts("talk", 10,
+                {"ch002「ねえ、どっちがすき？」", "slctいぬ/5.ねこ", "ch003「いぬなんだ！」", "end",
+                 "ch004「ねこなんだ！」", "end"});
+        scripts("sayonara", 3, {"ch005「またね。」story=99.", "end"});
+        script("sugusayonara", {"ch006「もう帰るの？」story=99.", "end"});
+    }
+
+    fs::path socket() const { return dir() / "speechd.sock"; }
+    void launch_speaking(const std::vector<std::string>& args = {"--speak"}) {
+        launch(NUGAROLL_BINARY, {}, {"SPEECHD_ADDRESS=unix_socket:" + socket().string()}, args);
+    }
+
+    // Waits until the service has been asked to speak `text`.
+    void expect_spoken(const SpeechService& service, const std::string& text) {
+        EXPECT_TRUE(service.wait_for([&](const Record& r) { return find(r, "speak " + text) < r.size(); }, patience))
+            << "never spoken: " << text << "; the service heard:" << dump(service.record());
+    }
+
+    // The farewell box, found and dismissed by Return; then the game ends.
+    void dismiss_farewell_box() {
+        const auto box = wait_for_box();
+        ASSERT_TRUE(box) << "no farewell box appeared";
+        xdotool({"mousemove", std::to_string(box->x + box->w / 2), std::to_string(box->y + 10)});
+        key("Return");
+    }
+};
+
+// The whole game with speech on: the title, each line as it begins, the menus, a slot under the
+// pointer, the choices, the farewell box; each click, key or choice cancels what is still said, and
+// the close cancels and leaves the service.
+TEST_F(Speech, SaysTheGameInItsOrderAndEachInputCancels) {
+    SpeechService service(socket());
+    ASSERT_TRUE(service.listening());
+    launch_speaking();
+    ASSERT_FALSE(HasFailure());
+
+    const std::string title = "speak ヌガロールガール。クリック、Enter、Space で始めます。";
+    expect_spoken(service, "ヌガロールガール。クリック、Enter、Space で始めます。");
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    expect_spoken(service, "1 よぶ");
+    click_slot(1);
+    ASSERT_TRUE(expect_screen("03-call-script", line_shown(1)));
+    expect_spoken(service, "はじめまして！ よろしくね。");
+    click(300, 30);
+    ASSERT_TRUE(expect_screen("04-stage-1-menu", stage_1_menu));
+    expect_spoken(service, "1 はなす, 2 よぶ, 3 さわる, 4 さよなら");
+    point(456 + 100, 314 + 20);
+    expect_spoken(service, "3 さわる");
+    point(300, 30);
+    key("1");
+    ASSERT_TRUE(expect_screen("05-talk-script", line_shown(2)));
+    expect_spoken(service, "ねえ、どっちがすき？");
+    key("space");
+    expect_spoken(service, "1 いぬ, 2 ねこ");
+    key("2");
+    ASSERT_TRUE(expect_screen("06-choice-2-taken", line_shown(4)));
+    expect_spoken(service, "ねこなんだ！");
+    click(300, 30);
+    ASSERT_TRUE(expect_screen("07-stage-1-menu-again", stage_1_menu));
+    click_slot(4);
+    ASSERT_TRUE(expect_screen("08-goodbye", line_shown(5)));
+    key("Return");
+    ASSERT_TRUE(expect_screen("09-ending", [&](const Shot& s) { return shows_picture(s, m_nuga); }));
+    click(100, 100);
+    expect_spoken(service, "また遊びに来てくださいね");
+    ASSERT_NO_FATAL_FAILURE(dismiss_farewell_box());
+    const auto status = m_game.wait(patience);
+    ASSERT_TRUE(status) << "the game did not end after the farewell box";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+    EXPECT_TRUE(service.wait_for([](const Record& r) { return find(r, "close") < r.size(); }, patience));
+
+    // In order, each input's cancel before what follows from it.
+    const Record r = service.record();
+    const std::vector<std::string> order = {"connect",
+                                            "language ja",
+                                            title,
+                                            "cancel",  // Return on the title
+                                            "speak 1 よぶ",
+                                            "cancel",  // the call taken
+                                            "speak はじめまして！ よろしくね。",
+                                            "cancel",  // a click during her line
+                                            "speak 1 はなす, 2 よぶ, 3 さわる, 4 さよなら",
+                                            "cancel",  // the pointer onto slot 3
+                                            "speak 3 さわる",
+                                            "cancel",  // digit 1
+                                            "speak ねえ、どっちがすき？",
+                                            "cancel",  // Space
+                                            "speak 1 いぬ, 2 ねこ",
+                                            "cancel",  // the choice taken
+                                            "speak ねこなんだ！",
+                                            "cancel",  // the click on the ending
+                                            "speak また遊びに来てくださいね",
+                                            "cancel",  // the close, then goodbye
+                                            "close"};
+    std::size_t at = 0;
+    for (const std::string& entry : order) {
+        const std::size_t found = find(r, entry, at);
+        ASSERT_LT(found, r.size()) << "'" << entry << "' missing, or out of order; the service heard:" << dump(r);
+        at = found + 1;
+    }
+    EXPECT_EQ(service.connections(), 1);
+}
+
+// Speech off: the library is not loaded and the service never hears from the game, through the
+// title, a key and a line. V turns it on, saying so, and off again, saying that; nothing after.
+TEST_F(Speech, OffUntilVThenOnAndOffAgain) {
+    SpeechService service(socket());
+    ASSERT_TRUE(service.listening());
+    launch_speaking({});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    click_slot(1);
+    ASSERT_TRUE(expect_screen("03-call-script", line_shown(1)));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(service.record(), Record{}) << "speech off, yet the game spoke to the service";
+    EXPECT_FALSE(maps(m_game.pid(), "libspeechd")) << "speech off, yet its library is loaded";
+
+    key("v");
+    expect_spoken(service, "読み上げ オン");
+    EXPECT_TRUE(maps(m_game.pid(), "libspeechd"));
+    click(300, 30);
+    ASSERT_TRUE(expect_screen("04-stage-1-menu", stage_1_menu));
+    expect_spoken(service, "1 はなす, 2 よぶ, 3 さわる, 4 さよなら");
+    key("v");
+    expect_spoken(service, "読み上げ オフ");
+    key("1");
+    ASSERT_TRUE(expect_screen("05-talk-script", line_shown(2)));
+    std::this_thread::sleep_for(300ms);
+    const Record r = service.record();
+    EXPECT_EQ(find(r, "speak ねえ、どっちがすき？"), r.size()) << "spoken with speech off:" << dump(r);
+    EXPECT_EQ(service.connections(), 1);
+}
+
+// A service that takes the connection and never answers holds nothing of the game: the title
+// gives way, a line is revealed to its end, the menu takes a click, and a close ends the game at
+// once (half a second on an idle machine; the bound leaves room for a loaded one).
+TEST_F(Speech, AServiceThatNeverAnswersHoldsNothing) {
+    SpeechService service(socket(), SpeechService::Manner::hangs);
+    ASSERT_TRUE(service.listening());
+    launch_speaking();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(service.wait_for([](const Record& r) { return !r.empty(); }, patience)) << "the game never connected";
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    click_slot(1);
+    ASSERT_TRUE(expect_screen("03-call-script", line_shown(1)));
+    click(300, 30);
+    ASSERT_TRUE(expect_screen("04-stage-1-menu", stage_1_menu));
+    key("1");
+    ASSERT_TRUE(expect_screen("05-talk-script", line_shown(2)));
+
+    const auto asked = Clock::now();
+    m_x->request_close(m_window.id);
+    const auto status = m_game.wait(patience);
+    ASSERT_TRUE(status) << "the game did not end after the close";
+    EXPECT_LT(Clock::now() - asked, 3s * slow_build) << "the close waited on the service";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+}
+
+// A service that dies in the middle of the game takes nothing with it: what the game says next
+// goes to a closed connection, and the game plays on and ends as it should.
+TEST_F(Speech, AServiceThatDiesLeavesTheGamePlaying) {
+    auto service = std::make_unique<SpeechService>(socket());
+    ASSERT_TRUE(service->listening());
+    launch_speaking();
+    ASSERT_FALSE(HasFailure());
+    expect_spoken(*service, "ヌガロールガール。クリック、Enter、Space で始めます。");
+    service.reset();
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    click_slot(1);
+    ASSERT_TRUE(expect_screen("03-call-script", line_shown(1)));
+    click(300, 30);
+    ASSERT_TRUE(expect_screen("04-stage-1-menu", stage_1_menu));
+    point(456 + 100, 314 + 20);
+    key("1");
+    ASSERT_TRUE(expect_screen("05-talk-script", line_shown(2)));
+    m_x->request_close(m_window.id);
+    const auto status = m_game.wait(patience);
+    ASSERT_TRUE(status) << "the game did not end after the close";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+}
+
+// No service at all: one line says so, and the game plays on in silence.
+TEST_F(Speech, NoServiceIsOneLineAndTheGamePlaysOn) {
+    launch_speaking();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    click_slot(1);
+    ASSERT_TRUE(expect_screen("03-call-script", line_shown(1)));
+    click(300, 30);
+    ASSERT_TRUE(expect_screen("04-stage-1-menu", stage_1_menu));
+    m_x->request_close(m_window.id);
+    const auto status = m_game.wait(patience);
+    ASSERT_TRUE(status) << "the game did not end after the close";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+
+    const std::string output = game_output();
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    EXPECT_TRUE(output.starts_with("nugaroll: no speech: cannot reach the speech service")) << output;
+}
+
+}  // namespace
+
+namespace {
+
+// The real speech-dispatcher, with its espeak-ng module, in folders of the test's own: no sound
+// card is needed for it to take the text, which its log at level 5 shows as it comes in.
+TEST_F(Speech, TheRealSpeechDispatcherTakesTheTitle) {
+    const fs::path modules = "/usr/lib/speech-dispatcher-modules/sd_espeak-ng";
+    if (std::system("command -v speech-dispatcher > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "speech-dispatcher is not installed (tools/install-deps test)";
+    if (!fs::exists(modules) && !fs::exists("/usr/lib/x86_64-linux-gnu/speech-dispatcher-modules/sd_espeak-ng"))
+        GTEST_SKIP() << "speech-dispatcher's espeak-ng module is not installed (speech-dispatcher-espeak-ng)";
+    fs::create_directories(dir() / "sd" / "home");
+    fs::create_directories(dir() / "sd" / "run");
+    fs::create_directories(dir() / "sd" / "log");
+    fs::copy("/etc/speech-dispatcher", dir() / "sd" / "conf", fs::copy_options::recursive);
+    std::ofstream(dir() / "sd" / "conf" / "speechd.conf", std::ios::app) << "\nDefaultModule espeak-ng\n";
+    const fs::path home = dir() / "sd" / "home";
+    Child service =
+        Child::start({"speech-dispatcher", "--run-single", "--timeout", "0", "--communication-method", "unix_socket",
+                      "--socket-path", socket().string(), "--log-dir", (dir() / "sd" / "log").string(), "--log-level",
+                      "5", "--config-dir", (dir() / "sd" / "conf").string()},
+                     dir() / "sd", dir() / "sd" / "out.log",
+                     {"HOME=" + home.string(), "XDG_RUNTIME_DIR=" + (dir() / "sd" / "run").string(),
+                      "XDG_CONFIG_HOME=" + (home / ".config").string()});
+    const auto end = Clock::now() + patience;
+    while (Clock::now() < end && service.running() && !fs::exists(socket())) std::this_thread::sleep_for(20ms);
+    if (!fs::exists(socket())) GTEST_SKIP() << "speech-dispatcher could not start here; see " << dir() / "sd";
+
+    launch_speaking();
+    ASSERT_FALSE(HasFailure());
+    const fs::path log = dir() / "sd" / "log" / "speech-dispatcher.log";
+    auto heard = [&](const std::string& text) {
+        const auto until = Clock::now() + patience;
+        do {
+            std::ifstream in(log);
+            for (std::string line; std::getline(in, line);)
+                if (line.find("Incoming text") != std::string::npos && line.find(text) != std::string::npos)
+                    return true;
+            std::this_thread::sleep_for(50ms);
+        } while (Clock::now() < until);
+        return false;
+    };
+    EXPECT_TRUE(heard("ヌガロールガール")) << "the title never reached speech-dispatcher; its log is " << log;
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    EXPECT_TRUE(heard("1 よぶ")) << "the menu never reached speech-dispatcher";
+    m_x->request_close(m_window.id);
+    const auto status = m_game.wait(patience);
+    ASSERT_TRUE(status) << "the game did not end after the close";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+    EXPECT_EQ(game_output().find("no speech"), std::string::npos) << game_output();
+    service.stop(SIGTERM);
+}
+
+}  // namespace
