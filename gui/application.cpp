@@ -24,6 +24,9 @@ namespace gui {
 
 namespace {
 
+// How often the idle loop looks for a pad plugged in while there is none.
+constexpr int pad_look_ms = 1000;
+
 // Why a driver cannot open a display, found before SDL tries it: empty if it may. Without
 // XDG_RUNTIME_DIR the Wayland library would print a complaint of its own as it gives up.
 std::string unreachable(const std::string& driver) {
@@ -102,6 +105,7 @@ void Application::initialize() {
 
 void Application::shutdown() {
     if (!m_initialized) return;
+    stop_controllers();
     set_event_queue_up(false);
     SDL_Quit();
     m_initialized = false;
@@ -120,6 +124,8 @@ void Application::run() {
         guard([this] { m_main->show(); });
         if (m_main) guard([this] { m_main->repaint(); });
     }
+    // The pads are looked for once the first frame is up, which they would hold back.
+    start_controllers();
     loop(false);
 }
 
@@ -155,7 +161,9 @@ void Application::loop(bool until_idle) {
 }
 
 bool Application::wait_for_event(Event& event) {
-    if (!m_tick) return wait_event(event);
+    // The system tells of a pad plugged in only when its queue is read: with no pad yet, the wait
+    // reads it once a second.
+    if (!m_tick) return wait_event(event, waiting_for_controllers() ? pad_look_ms : -1);
     return wait_event_until(event, m_tick_due, m_main && m_main->shown() ? connection_fd(m_main->sdl_window()) : -1);
 }
 
@@ -234,8 +242,9 @@ bool Application::dispatch(const Event& event) {
     }
     if (!m_main || event.type == Event::Type::none) return false;
     // A game controller speaks to the main window; everything else names its window.
-    const bool to_main = event.type == Event::Type::controller_button || event.window == m_main->sdl_id();
-    if (event.window == 0 && event.type != Event::Type::controller_button) return false;
+    const bool pad = event.type == Event::Type::controller_button || event.type == Event::Type::controller_axis;
+    const bool to_main = pad || event.window == m_main->sdl_id();
+    if (event.window == 0 && !pad) return false;
     if (!to_main) return false;
     guard([&] { m_main->handle_event(event); });
     return true;
