@@ -18,8 +18,10 @@ void TForm1::send(const game::Input& input) { apply(core.handle(input)); }
 
 void TForm1::ClicklabelClick(gui::Control&) { send({game::Input::Kind::advance}); }
 
-// Enter and Space go on, as a click does; the digits 1 to 4 take their command slot.
+// Enter and Space go on, as a click does; the digits 1 to 4 take their command slot. The keys of
+// the focus come first.
 void TForm1::FormKeyPress(const gui::Event& key) {
+    if (FocusKeyPress(key)) return;
     if (key.text == "\r" || key.text == " ") {
         send({game::Input::Kind::advance});
     } else if (key.text.size() == 1 && key.text[0] >= '1' && key.text[0] <= '4') {
@@ -95,6 +97,8 @@ void TForm1::show_commands(const std::vector<std::string>& captions) {
         slot.set_visible(!caption.empty());
         slot.set_enabled(!caption.empty());
     }
+    // The focus goes with its slot.
+    if (m_focus != 0 && !com(m_focus).visible()) clear_focus();
 }
 
 // The reveal: two bytes a step, the whole eight-row text set each time and put on the screen, then

@@ -48,6 +48,12 @@ public:
     gui::Label& com(std::int32_t slot);
     const gui::Label& com(std::int32_t slot) const;
 
+    // The keyboard's focus on the command slots (input.cpp): the slot that Enter, Space or a pad's A
+    // takes, drawn as the slot under the pointer is; 0 for none.
+    std::int32_t focus() const { return m_focus; }
+    // Moves the focus onto slot `k`, one of those offered.
+    void focus_slot(std::int32_t k);
+
 private:
     // Layout (layout.cpp).
     void build_layout();
@@ -59,6 +65,13 @@ private:
     void ClicklabelClick(gui::Control& Sender);
     void commandclick(gui::Control& Sender);
     void FormCloseQuery();
+
+    // The focus and the game controller (input.cpp).
+    bool FocusKeyPress(const gui::Event& key);
+    void FormPad(const gui::Event& pad);
+    void move_focus(int step);
+    void clear_focus();
+    void press_enter();
 
     // The game's effects, done on the widgets (form.cpp).
     void apply(const game::Effects& effects);
@@ -88,4 +101,7 @@ private:
         std::size_t row = 0, at = 0;  // the next two bytes
     };
     Reveal m_reveal;
+
+    std::int32_t m_focus = 0;
+    int m_stick = 0;  // the way the left stick is held: -1 up, 1 down, 0 at rest
 };
