@@ -24,9 +24,6 @@ namespace gui {
 
 namespace {
 
-// How often the idle loop looks for a pad plugged in while there is none.
-constexpr int pad_look_ms = 1000;
-
 // Why a driver cannot open a display, found before SDL tries it: empty if it may. Without
 // XDG_RUNTIME_DIR the Wayland library would print a complaint of its own as it gives up.
 std::string unreachable(const std::string& driver) {
@@ -161,9 +158,7 @@ void Application::loop(bool until_idle) {
 }
 
 bool Application::wait_for_event(Event& event) {
-    // The system tells of a pad plugged in only when its queue is read: with no pad yet, the wait
-    // reads it once a second.
-    if (!m_tick) return wait_event(event, waiting_for_controllers() ? pad_look_ms : -1);
+    if (!m_tick) return wait_event(event);
     return wait_event_until(event, m_tick_due, m_main && m_main->shown() ? connection_fd(m_main->sdl_window()) : -1);
 }
 

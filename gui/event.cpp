@@ -226,7 +226,7 @@ bool start_controllers() {
     return g_controllers_started;
 }
 
-bool waiting_for_controllers() { return g_controllers_started && g_controllers.empty(); }
+int controllers_open() { return static_cast<int>(g_controllers.size()); }
 
 void stop_controllers() {
     for (const auto& [id, pad] : g_controllers) SDL_GameControllerClose(pad);

@@ -74,9 +74,10 @@ void pump_events();
 // in later; the door opens each as it comes and closes it as it goes. Not at start-up: looking for
 // pads holds the first frame back some milliseconds. Whether the system has controllers at all.
 bool start_controllers();
-// Whether controllers are started and none is open: a pad plugged in is then seen only when the
-// system's queue is read (see Application's loop).
-bool waiting_for_controllers();
+// How many controllers are open. A pad plugged in is seen when the system's queue is next read:
+// at once while the game plays, and within 3 s when it sits idle, since SDL's wait wakes that
+// often to look for pads once they are started.
+int controllers_open();
 // Closes every controller open, before the system's video and input are let go.
 void stop_controllers();
 

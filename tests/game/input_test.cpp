@@ -227,11 +227,11 @@ TEST_F(Pad, PlaysThroughAChoiceAndOutOfFullscreen) {
     scripts("call", 3, {"「はじめまして」story=1.", "end"});
     scripts("talk", 10,
             {"「ねえ、どっちがすき？」", "slctいぬ/5.ねこ", "「いぬなんだ！」", "end", "「ねこなんだ！」", "end"});
-    EXPECT_TRUE(gui::waiting_for_controllers());
+    EXPECT_EQ(gui::controllers_open(), 0);
     test_support::VirtualPad pad;
     ASSERT_TRUE(pad.plugged()) << SDL_GetError();
     flush();
-    EXPECT_FALSE(gui::waiting_for_controllers()) << "the pad plugged in was not opened";
+    EXPECT_EQ(gui::controllers_open(), 1) << "the pad plugged in was not opened";
 
     tap(pad, SDL_CONTROLLER_BUTTON_START);
     EXPECT_TRUE(form->form.fullscreen());
@@ -291,20 +291,20 @@ TEST_F(Pad, PlugsInAndOutDuringPlay) {
         test_support::VirtualPad pad;
         ASSERT_TRUE(pad.plugged()) << SDL_GetError();
         flush();
-        EXPECT_FALSE(gui::waiting_for_controllers());
+        EXPECT_EQ(gui::controllers_open(), 1);
         tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
         EXPECT_EQ(form->focus(), 1);
     }
     flush();
-    EXPECT_TRUE(gui::waiting_for_controllers()) << "the pad unplugged was not closed";
+    EXPECT_EQ(gui::controllers_open(), 0) << "the pad unplugged was not closed";
     EXPECT_EQ(form->focus(), 1);
 
     test_support::VirtualPad first, second;
     flush();
-    EXPECT_FALSE(gui::waiting_for_controllers());
+    EXPECT_EQ(gui::controllers_open(), 2);
     first.unplug();
     flush();
-    EXPECT_FALSE(gui::waiting_for_controllers()) << "the pad still plugged in was closed";
+    EXPECT_EQ(gui::controllers_open(), 1) << "the pad still plugged in was closed";
     tap(second, SDL_CONTROLLER_BUTTON_A);
     EXPECT_EQ(rows()[0], S("「はじめまして」"));
 }
