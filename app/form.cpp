@@ -24,8 +24,9 @@ void TForm1::send(const game::Input& input) {
 void TForm1::ClicklabelClick(gui::Control&) { send({game::Input::Kind::advance}); }
 
 // Enter and Space go on, as a click does; the digits 1 to 4 take their command slot; V turns speech
-// on and off.
+// on and off. The keys of the focus come first.
 void TForm1::FormKeyPress(const gui::Event& key) {
+    if (FocusKeyPress(key)) return;
     if (key.key == "V") {
         if (!key.repeat) toggle_speaking();
     } else if (key.text == "\r" || key.text == " ") {
@@ -127,6 +128,8 @@ void TForm1::show_commands(const std::string& where, const std::vector<std::stri
         slot.set_visible(!caption.empty());
         slot.set_enabled(!caption.empty());
     }
+    // The focus goes with its slot.
+    if (m_focus != 0 && !com(m_focus).visible()) clear_focus();
 }
 
 // The reveal: two bytes a step, the whole eight-row text set each time and put on the screen, then

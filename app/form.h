@@ -56,6 +56,11 @@ public:
     bool speaking() const { return m_voice.on(); }
     // Says command slot k, as the pointer or the keyboard's focus comes onto it.
     void speak_slot(std::int32_t k);
+    // The keyboard's focus on the command slots (input.cpp): the slot that Enter, Space or a pad's A
+    // takes, drawn as the slot under the pointer is; 0 for none.
+    std::int32_t focus() const { return m_focus; }
+    // Moves the focus onto slot `k`, one of those offered.
+    void focus_slot(std::int32_t k);
 
 private:
     // Layout (layout.cpp).
@@ -68,6 +73,13 @@ private:
     void ClicklabelClick(gui::Control& Sender);
     void commandclick(gui::Control& Sender);
     void FormCloseQuery();
+
+    // The focus and the game controller (input.cpp).
+    bool FocusKeyPress(const gui::Event& key);
+    void FormPad(const gui::Event& pad);
+    void move_focus(int step);
+    void clear_focus();
+    void press_enter();
 
     // The game's effects, done on the widgets (form.cpp).
     void apply(const game::Effects& effects);
@@ -107,4 +119,6 @@ private:
 
     app::Voice m_voice;
     std::int32_t m_slot_spoken = 0;  // the slot under the pointer, said already
+    std::int32_t m_focus = 0;
+    int m_stick = 0;  // the way the left stick is held: -1 up, 1 down, 0 at rest
 };

@@ -66,6 +66,7 @@ void TForm1::build_layout() {
         form.add(*c);
 
     form.on_key = [this](const gui::Event& key) { FormKeyPress(key); };
+    form.on_controller = [this](const gui::Event& pad) { FormPad(pad); };
     form.on_close_request = [this] { FormCloseQuery(); };
 
     const auto font = text_font();
@@ -115,7 +116,10 @@ const gui::Label& TForm1::com(std::int32_t slot) const {
     }
 }
 
+// The pointer on a slot takes the highlight back from the keyboard's focus, and says the slot once
+// as it comes onto it.
 void TForm1::ComMouseMove(gui::Control& Sender, int, int) {
+    if (m_focus != 0) clear_focus();
     static_cast<gui::Label&>(Sender).set_color(hover_colour);
     for (std::int32_t k = 1; k <= 4; ++k)
         if (&com(k) == &Sender && k != m_slot_spoken) {
@@ -127,4 +131,17 @@ void TForm1::ComMouseMove(gui::Control& Sender, int, int) {
 void TForm1::ComMouseLeave(gui::Control& Sender) {
     static_cast<gui::Label&>(Sender).set_color(panel_colour);
     m_slot_spoken = 0;
+}
+
+// The focused slot is drawn as the slot under the pointer, and alone: the one the pointer left
+// pink goes back to the panel colour. The slot is said as the focus comes onto it.
+void TForm1::focus_slot(std::int32_t k) {
+    for (std::int32_t slot = 1; slot <= 4; ++slot) com(slot).set_color(slot == k ? hover_colour : panel_colour);
+    if (k != m_focus) speak_slot(k);
+    m_focus = k;
+}
+
+void TForm1::clear_focus() {
+    if (m_focus != 0) com(m_focus).set_color(panel_colour);
+    m_focus = 0;
 }

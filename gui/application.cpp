@@ -102,6 +102,7 @@ void Application::initialize() {
 
 void Application::shutdown() {
     if (!m_initialized) return;
+    stop_controllers();
     set_event_queue_up(false);
     SDL_Quit();
     m_initialized = false;
@@ -120,6 +121,8 @@ void Application::run() {
         guard([this] { m_main->show(); });
         if (m_main) guard([this] { m_main->repaint(); });
     }
+    // The pads are looked for once the first frame is up, which they would hold back.
+    start_controllers();
     loop(false);
 }
 
@@ -234,8 +237,9 @@ bool Application::dispatch(const Event& event) {
     }
     if (!m_main || event.type == Event::Type::none) return false;
     // A game controller speaks to the main window; everything else names its window.
-    const bool to_main = event.type == Event::Type::controller_button || event.window == m_main->sdl_id();
-    if (event.window == 0 && event.type != Event::Type::controller_button) return false;
+    const bool pad = event.type == Event::Type::controller_button || event.type == Event::Type::controller_axis;
+    const bool to_main = pad || event.window == m_main->sdl_id();
+    if (event.window == 0 && !pad) return false;
     if (!to_main) return false;
     guard([&] { m_main->handle_event(event); });
     return true;

@@ -306,6 +306,7 @@ bool run_box(SDL_Window* window, const Box& box, std::uint32_t main_id, const st
             done = mine && (event.key == "Return" || event.key == "Keypad Enter" || event.key == "Space" ||
                             event.key == "Escape");
             break;
+        case Event::Type::controller_button: done = event.button_name == "A"; break;
         default: break;
         }
         if (!quit) refresh();

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <map>
 #include <thread>
 
 #include "gui/watch.h"
@@ -21,6 +22,67 @@ std::uint16_t g_key_mods = 0;
 void set_mods(Event& out, std::uint16_t mods) {
     out.ctrl = (mods & KMOD_CTRL) != 0;
     out.alt = (mods & KMOD_ALT) != 0;
+    out.shift = (mods & KMOD_SHIFT) != 0;
+}
+
+// The controllers open, by the system's id of each; whether their subsystem has been started.
+std::map<SDL_JoystickID, SDL_GameController*> g_controllers;
+bool g_controllers_started = false;
+
+const char* button_name(std::uint8_t button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return "A";
+    case SDL_CONTROLLER_BUTTON_B: return "B";
+    case SDL_CONTROLLER_BUTTON_X: return "X";
+    case SDL_CONTROLLER_BUTTON_Y: return "Y";
+    case SDL_CONTROLLER_BUTTON_BACK: return "Back";
+    case SDL_CONTROLLER_BUTTON_GUIDE: return "Guide";
+    case SDL_CONTROLLER_BUTTON_START: return "Start";
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "Left stick";
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "Right stick";
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "Left shoulder";
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "Right shoulder";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return "Up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "Down";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "Left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "Right";
+    default: return "";
+    }
+}
+
+const char* axis_name(std::uint8_t axis) {
+    switch (axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX: return "Left X";
+    case SDL_CONTROLLER_AXIS_LEFTY: return "Left Y";
+    case SDL_CONTROLLER_AXIS_RIGHTX: return "Right X";
+    case SDL_CONTROLLER_AXIS_RIGHTY: return "Right Y";
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return "Left trigger";
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return "Right trigger";
+    default: return "";
+    }
+}
+
+// A controller plugged in is opened here, so that its buttons come as events; one that cannot be
+// opened (gone again already) is nothing the toolkit handles.
+Event controller_added(int device) {
+    SDL_GameController* pad = SDL_GameControllerOpen(device);
+    if (!pad) return Event{};
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    if (g_controllers.count(id) != 0) {
+        // Told of twice: opened once.
+        SDL_GameControllerClose(pad);
+        return Event{};
+    }
+    g_controllers[id] = pad;
+    return Event{Event::Type::controller_added};
+}
+
+Event controller_removed(SDL_JoystickID id) {
+    const auto open = g_controllers.find(id);
+    if (open == g_controllers.end()) return Event{};
+    SDL_GameControllerClose(open->second);
+    g_controllers.erase(open);
+    return Event{Event::Type::controller_gone};
 }
 
 // A key-down, with the text it types when that is next in the queue.
@@ -94,11 +156,17 @@ Event translate(const SDL_Event& e) {
         return pointer(Event::Type::pointer_up, e.button.windowID, e.button.x, e.button.y, e.button.button);
     case SDL_CONTROLLERBUTTONDOWN: {
         Event out{Event::Type::controller_button};
-        const char* name =
-            SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
-        out.button_name = name ? name : "";
+        out.button_name = button_name(e.cbutton.button);
         return out;
     }
+    case SDL_CONTROLLERAXISMOTION: {
+        Event out{Event::Type::controller_axis};
+        out.button_name = axis_name(e.caxis.axis);
+        out.value = e.caxis.value;
+        return out;
+    }
+    case SDL_CONTROLLERDEVICEADDED: return controller_added(e.cdevice.which);
+    case SDL_CONTROLLERDEVICEREMOVED: return controller_removed(e.cdevice.which);
     default: return Event{};
     }
 }
@@ -152,5 +220,19 @@ bool take_event(Event& event, bool program_events) {
 }
 
 void pump_events() { SDL_PumpEvents(); }
+
+bool start_controllers() {
+    if (!g_controllers_started) g_controllers_started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    return g_controllers_started;
+}
+
+int controllers_open() { return static_cast<int>(g_controllers.size()); }
+
+void stop_controllers() {
+    for (const auto& [id, pad] : g_controllers) SDL_GameControllerClose(pad);
+    g_controllers.clear();
+    if (g_controllers_started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    g_controllers_started = false;
+}
 
 }  // namespace gui

@@ -1,6 +1,7 @@
 // The toolkit's own events: the one door through which the system's events come in. Past it
 // nothing sees an SDL_Event: a key comes with the character it types and its name, the pointer
-// with its place and button, a window with its close request.
+// with its place and button, a window with its close request, a game controller with the names of
+// its buttons and sticks.
 #pragma once
 
 #include <chrono>
@@ -21,6 +22,9 @@ struct Event {
         exposed,            // the window's contents were lost (shown, uncovered, resized): paint it all
         quit,               // the program is asked to end (the session ends, a signal)
         controller_button,  // a game controller's `button_name` pressed
+        controller_axis,    // a game controller's stick or trigger `button_name` moved to `value`
+        controller_added,   // a game controller plugged in (or there at the start), opened
+        controller_gone,    // a game controller unplugged, closed
         file_saved,         // a file watched was saved: the news of the FileWatch `source`
     };
     Type type = Type::none;
@@ -30,15 +34,20 @@ struct Event {
     // nothing), its name ("Return", "F11", "1", "Keypad 1"), and the modifiers held with it.
     std::string text;
     std::string key;
-    bool ctrl = false, alt = false;
+    bool ctrl = false, alt = false, shift = false;
     bool repeat = false;  // held down: the system repeats it
 
     // The pointer, in the pixels of the system window; button 1 is the left one.
     int x = 0, y = 0;
     int button = 0;
 
-    // A game controller's button, by SDL's name for it ("a", "start", "dpup").
+    // A game controller's button or stick by the toolkit's name for it, the same on every pad: the
+    // buttons "A", "B", "X", "Y" (by their place: A the lowest of the four), "Back", "Guide",
+    // "Start", "Left stick", "Right stick", "Left shoulder", "Right shoulder", the d-pad's "Up",
+    // "Down", "Left", "Right"; the axes "Left X", "Left Y", "Right X", "Right Y" (-32768 to 32767,
+    // down and right positive), "Left trigger", "Right trigger" (0 to 32767).
     std::string button_name;
+    int value = 0;
 
     // What sent an event of the program's own.
     void* source = nullptr;
@@ -60,5 +69,16 @@ bool poll_event(Event& event);
 bool take_event(Event& event, bool program_events = true);
 // Reads the system's queue once, for take_event.
 void pump_events();
+
+// Starts the game controllers: those plugged in come as controller_added, and so do those plugged
+// in later; the door opens each as it comes and closes it as it goes. Not at start-up: looking for
+// pads holds the first frame back some milliseconds. Whether the system has controllers at all.
+bool start_controllers();
+// How many controllers are open. A pad plugged in is seen when the system's queue is next read:
+// at once while the game plays, and within 3 s when it sits idle, since SDL's wait wakes that
+// often to look for pads once they are started.
+int controllers_open();
+// Closes every controller open, before the system's video and input are let go.
+void stop_controllers();
 
 }  // namespace gui

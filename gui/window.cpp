@@ -406,6 +406,11 @@ void Window::handle_key(const Event& event) {
         if (!event.repeat) set_fullscreen(!m_fullscreen);
         return;
     }
+    // Esc leaves fullscreen.
+    if (event.key == "Escape" && m_fullscreen) {
+        set_fullscreen(false);
+        return;
+    }
     // A key held with Ctrl or Alt is a shortcut, not typing: it types no character.
     if (event.ctrl || event.alt) return;
     if (event.text.empty()) {
@@ -432,6 +437,8 @@ void Window::handle_event(const Event& event) {
     case Event::Type::pointer_up: handle_pointer(event); break;
     case Event::Type::pointer_leave: set_hovered(nullptr); break;
     case Event::Type::key: handle_key(event); break;
+    case Event::Type::controller_button:
+    case Event::Type::controller_axis: fire<const Event&>(on_controller, event); break;
     case Event::Type::close:
     case Event::Type::quit: request_close(); break;
     case Event::Type::exposed:

@@ -1,0 +1,116 @@
+// A whole game by keys alone, in a real X server under a real window manager (openbox): the arrows
+// and Tab move the focus on the command slots, drawn pink as the slot under the pointer is, Enter
+// takes it or reads on, F11 and Esc go into fullscreen and out of it.
+#include "tests/e2e/harness.h"
+
+namespace {
+
+using namespace e2e;
+
+// The slots shown are `shown`; `focused` (0 for none) is pink, every other one the panel colour.
+std::function<bool(const Shot&)> focus_on(int focused, int shown = 4) {
+    return [=](const Shot& s) {
+        for (int k = 1; k <= 4; ++k) {
+            if (k > shown) {
+                if (!slot_absent(s, k)) return false;
+            } else if (!slot_is(s, k, k == focused ? hover : panel) || !slot_has_text(s, k)) {
+                return false;
+            }
+        }
+        return true;
+    };
+}
+
+TEST_F(EndToEnd, WholeGameByKeysAlone) {
+    Child wm = Child::start({"openbox", "--sm-disable"}, {}, dir() / "openbox.log", {"DISPLAY=" + m_x->name()});
+    auto wm_ready = [&] { return !m_x->property(m_x->root(), "_NET_SUPPORTING_WM_CHECK").empty(); };
+    for (const auto end = Clock::now() + patience; !wm_ready() && Clock::now() < end;)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(wm_ready()) << "openbox did not start";
+    scripts("call", 3, {"ch001「はじめまして！kg0よろしくね。」story=1.", "end"});
+    scripts("talk", 10,
+            {"ch002「ねえ、どっちがすき？」", "slctいぬ/5.ねこ", "ch003「いぬなんだ！」", "end",
+             "ch004「ねこなんだ！」", "end"});
+    scripts("sayonara", 3, {"ch005「またね。」story=99.", "end"});
+    script("sugusayonara", {"ch006「もう帰るの？」story=99.", "end"});
+    launch();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
+    // The window manager gives the new window the keyboard; the pointer stays where it was.
+    const auto active = Clock::now() + patience;
+    while (Clock::now() < active &&
+           m_x->property(m_x->root(), "_NET_ACTIVE_WINDOW") != std::vector<unsigned long>{m_window.id})
+        std::this_thread::sleep_for(15ms);
+
+    key("Return");
+    ASSERT_TRUE(expect_screen("02-main-stage-0", main_screen_of_stage_0));
+    key("Down");
+    ASSERT_TRUE(expect_screen("03-focus-on-call", focus_on(1, 1)));
+    key("Return");
+    ASSERT_TRUE(expect_screen("04-call-script", line_shown(1)));
+    key("Return");
+    ASSERT_TRUE(expect_screen("05-stage-1-menu", focus_on(0)));
+
+    // From no focus Up lands on the last slot; round the ends both ways, Tab and Shift+Tab too.
+    key("Up");
+    ASSERT_TRUE(expect_screen("06-focus-on-4", focus_on(4)));
+    key("Down");
+    ASSERT_TRUE(expect_screen("07-focus-round-to-1", focus_on(1)));
+    key("shift+Tab");
+    ASSERT_TRUE(expect_screen("08-focus-back-to-4", focus_on(4)));
+    key("Tab");
+    ASSERT_TRUE(expect_screen("09-focus-on-1", focus_on(1)));
+    key("Return");
+    ASSERT_TRUE(expect_screen("10-talk-script", line_shown(2)));
+    key("Return");
+    ASSERT_TRUE(expect_screen("11-choice", [](const Shot& s) {
+        const auto frame = find_frame(s);
+        return frame && focus_on(0, 2)(s) && !page_cursor_shown(s, *frame);
+    }));
+    key("Down");
+    key("Down");
+    ASSERT_TRUE(expect_screen("12-focus-on-choice-2", focus_on(2, 2)));
+    key("Return");
+    ASSERT_TRUE(expect_screen("13-choice-2-taken", line_shown(4)));
+    key("Return");
+    ASSERT_TRUE(expect_screen("14-stage-1-menu-again", focus_on(0)));
+
+    // F11 fills the screen; Esc gives the window back, and play goes on.
+    key("F11");
+    std::optional<XServer::TopWindow> window;
+    const auto until = [&](int w, int h) {
+        window.reset();
+        for (const auto end = Clock::now() + patience; !window && Clock::now() < end;) {
+            for (const auto& found : m_x->windows_of(m_game.pid()))
+                if (found.w == w && found.h == h) window = found;
+            std::this_thread::sleep_for(20ms);
+        }
+        return window.has_value();
+    };
+    ASSERT_TRUE(until(m_x->width(), m_x->height())) << "the game did not fill the screen";
+    key("Escape");
+    ASSERT_TRUE(until(client_w, client_h)) << "Esc did not give the window back at 600 x 420";
+    m_window = *window;
+    ASSERT_TRUE(expect_screen("15-window-again", focus_on(0)));
+
+    key("Up");
+    ASSERT_TRUE(expect_screen("16-focus-on-goodbye", focus_on(4)));
+    key("Return");
+    ASSERT_TRUE(expect_screen("17-goodbye", line_shown(5)));
+    key("Return");
+    ASSERT_TRUE(expect_screen("18-ending", [&](const Shot& s) { return shows_picture(s, m_nuga); }));
+    key("Return");
+    const auto box = wait_for_box();
+    ASSERT_TRUE(box) << "no farewell box appeared";
+    const auto box_active = Clock::now() + patience;
+    while (Clock::now() < box_active &&
+           m_x->property(m_x->root(), "_NET_ACTIVE_WINDOW") != std::vector<unsigned long>{box->id})
+        std::this_thread::sleep_for(15ms);
+    key("Return");
+    const auto status = m_game.wait(patience);
+    ASSERT_TRUE(status) << "the game did not end after the farewell box";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+    wm.stop(SIGTERM);
+}
+
+}  // namespace

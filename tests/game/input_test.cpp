@@ -1,0 +1,315 @@
+// Playing without the mouse: the keyboard's focus on the command slots (arrows, Tab, Enter, Space),
+// Esc out of fullscreen, and a game controller plugged in and out during play, its buttons and its
+// stick driving the real main loop.
+#include <string>
+#include <vector>
+
+#include "gui/event.h"
+#include "tests/game/harness.h"
+#include "tests/support/pad.h"
+
+using namespace game_test;
+
+namespace {
+
+constexpr gui::Color panel{0x5D, 0x4A, 0x40};
+constexpr gui::Color hover{0xE6, 0x3F, 0x85};
+
+class Keys : public Game {
+public:
+    // A key that types nothing ("Down", "Tab", "Escape"), with Shift held or not.
+    void press(SDL_Keycode sym, bool shift = false) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = window_id();
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        e.key.keysym.mod = shift ? KMOD_LSHIFT : KMOD_NONE;
+        SDL_PushEvent(&e);
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        SDL_PushEvent(&e);
+        flush();
+    }
+
+    // The menu of stage 1, all four slots offered; a talk offers a choice of two.
+    void to_stage_1_menu() {
+        scripts("call", 3, {"「はじめまして」story=1.", "end"});
+        scripts("talk", 10,
+                {"「ねえ、どっちがすき？」", "slctいぬ/5.ねこ", "「いぬなんだ！」", "end", "「ねこなんだ！」", "end"});
+        start();
+        key("1");
+        click();
+        ASSERT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
+    }
+
+    // The slot with the focus is drawn pink on the screen, and it alone.
+    void expect_highlight(int focused) {
+        form->form.repaint();
+        for (int k = 1; k <= 4; ++k) {
+            if (!form->com(k).visible()) continue;
+            EXPECT_EQ(form->form.pixel(568, 248 + 33 * (k - 1)), k == focused ? hover : panel) << "slot " << k;
+        }
+    }
+};
+
+}  // namespace
+
+// Down and Tab step to the next slot offered, Up and Shift+Tab to the one before, round the ends;
+// the first step from no focus lands on the first slot or the last.
+TEST_F(Keys, ArrowsAndTabMoveTheFocusRoundTheSlotsOffered) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<SDL_Keycode, bool>> keys;
+        bool choice;  // at the choice of two instead of the menu of four
+        int focus;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, false, 0},
+        {"down", {{SDLK_DOWN, false}}, false, 1},
+        {"down down", {{SDLK_DOWN, false}, {SDLK_DOWN, false}}, false, 2},
+        {"up", {{SDLK_UP, false}}, false, 4},
+        {"up up", {{SDLK_UP, false}, {SDLK_UP, false}}, false, 3},
+        {"tab", {{SDLK_TAB, false}}, false, 1},
+        {"shift tab", {{SDLK_TAB, true}}, false, 4},
+        {"down round the end",
+         {{SDLK_DOWN, false}, {SDLK_DOWN, false}, {SDLK_DOWN, false}, {SDLK_DOWN, false}, {SDLK_DOWN, false}},
+         false,
+         1},
+        {"down then up round the start", {{SDLK_DOWN, false}, {SDLK_UP, false}}, false, 4},
+        {"choice: up lands on the last offered", {{SDLK_UP, false}}, true, 2},
+        {"choice: round the two", {{SDLK_TAB, false}, {SDLK_TAB, false}, {SDLK_TAB, false}}, true, 1},
+        {"choice: shift tab back", {{SDLK_DOWN, false}, {SDLK_TAB, true}}, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        new_game();
+        ASSERT_NO_FATAL_FAILURE(to_stage_1_menu());
+        if (c.choice) {
+            key("1");
+            click();
+            ASSERT_EQ(visible_slots(), (std::vector<int>{1, 2}));
+        }
+        for (const auto& [sym, shift] : c.keys) press(sym, shift);
+        EXPECT_EQ(form->focus(), c.focus);
+        expect_highlight(c.focus);
+    }
+}
+
+TEST_F(Keys, ArrowsOnTheTitleOrDuringALineSetNoFocus) {
+    scripts("call", 3, {"「はじめまして」story=1.", "end"});
+    press(SDLK_DOWN);
+    EXPECT_EQ(form->focus(), 0);
+    start();
+    click_slot(1);  // the line: no slot is offered
+    press(SDLK_DOWN);
+    press(SDLK_TAB);
+    EXPECT_EQ(form->focus(), 0);
+    EXPECT_TRUE(visible_slots().empty());
+}
+
+// Enter and Space take the focused slot; the digits still take their own; with no focus Enter goes
+// on as a click does. The focus goes with the slots.
+TEST_F(Keys, EnterTakesTheFocusedSlotAndTheFocusGoesWithTheSlots) {
+    struct Case {
+        const char* name;
+        std::vector<SDL_Keycode> moves;
+        std::function<void(Keys&)> take;
+        std::string line;  // the text shown after the choice
+    };
+    const std::vector<Case> cases = {
+        {"Enter on the focus", {SDLK_DOWN, SDLK_DOWN}, [](Keys& t) { t.enter(); }, "「ねこなんだ！」"},
+        {"Space on the focus", {SDLK_DOWN, SDLK_DOWN}, [](Keys& t) { t.key(" "); }, "「ねこなんだ！」"},
+        {"Enter on the focus moved back", {SDLK_UP, SDLK_UP}, [](Keys& t) { t.enter(); }, "「いぬなんだ！」"},
+        {"a digit with the focus elsewhere", {SDLK_DOWN}, [](Keys& t) { t.key("2"); }, "「ねこなんだ！」"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        new_game();
+        ASSERT_NO_FATAL_FAILURE(to_stage_1_menu());
+        key("1");
+        click();
+        for (SDL_Keycode sym : c.moves) press(sym);
+        ASSERT_NE(form->focus(), 0);
+        c.take(*this);
+        EXPECT_EQ(rows()[0], S(c.line));
+        EXPECT_EQ(form->focus(), 0);
+        EXPECT_TRUE(visible_slots().empty());
+        // Back at the menu, no slot keeps the highlight of the focus it had.
+        click();
+        ASSERT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
+        expect_highlight(0);
+    }
+
+    // With no focus: Enter goes on, Enter on the menu takes nothing, a digit takes its slot.
+    new_game();
+    ASSERT_NO_FATAL_FAILURE(to_stage_1_menu());
+    enter();
+    EXPECT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(state().gamemode, Gamemode::main);
+    key("1");
+    EXPECT_EQ(rows()[0], S("「ねえ、どっちがすき？」"));
+    enter();
+    EXPECT_EQ(visible_slots(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(state().selectmode, Selectmode::sentaku);
+}
+
+// The pointer on a slot takes the highlight back; moved elsewhere it leaves the focus alone.
+TEST_F(Keys, ThePointerOnASlotTakesTheHighlightBack) {
+    ASSERT_NO_FATAL_FAILURE(to_stage_1_menu());
+    push_move(560, 290);  // on slot 2
+    flush();
+    expect_highlight(2);
+    press(SDLK_UP);  // from no focus: the last slot, and slot 2 under the pointer is plain again
+    EXPECT_EQ(form->focus(), 4);
+    expect_highlight(4);
+    push_move(100, 100);
+    flush();
+    EXPECT_EQ(form->focus(), 4);
+    push_move(560, 320);  // on slot 3
+    flush();
+    EXPECT_EQ(form->focus(), 0);
+    expect_highlight(3);
+    // Enter now goes on as it does without a focus: it takes no slot.
+    enter();
+    EXPECT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(Keys, EscLeavesFullscreen) {
+    press(SDLK_ESCAPE);
+    EXPECT_FALSE(form->form.fullscreen());
+    form->form.set_fullscreen(true);
+    ASSERT_TRUE(form->form.fullscreen());
+    press(SDLK_ESCAPE);
+    EXPECT_FALSE(form->form.fullscreen());
+    EXPECT_EQ(state().gamemode, Gamemode::title);
+}
+
+namespace {
+
+// The pad's events reach the game through the door and the main loop, as a player's do.
+class Pad : public Keys {
+public:
+    static void SetUpTestSuite() {
+        Game::SetUpTestSuite();
+        // SDL gives a pad's buttons only to a program with the keyboard focus, which the dummy
+        // driver's windows never get.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    }
+    void SetUp() override {
+        Keys::SetUp();
+        ASSERT_TRUE(gui::start_controllers());
+        flush();
+    }
+    void TearDown() override {
+        gui::stop_controllers();
+        Keys::TearDown();
+    }
+
+    void tap(test_support::VirtualPad& pad, SDL_GameControllerButton button) {
+        pad.hold(button, true);
+        flush();
+        pad.hold(button, false);
+        flush();
+    }
+    void tilt(test_support::VirtualPad& pad, Sint16 value) {
+        pad.tilt(SDL_CONTROLLER_AXIS_LEFTY, value);
+        flush();
+    }
+};
+
+}  // namespace
+
+// A pad plugged in on the title plays through a choice: A starts and reads on, the d-pad and the
+// stick (once per push) move the focus, A takes the focused slot, Start switches fullscreen.
+TEST_F(Pad, PlaysThroughAChoiceAndOutOfFullscreen) {
+    scripts("call", 3, {"「はじめまして」story=1.", "end"});
+    scripts("talk", 10,
+            {"「ねえ、どっちがすき？」", "slctいぬ/5.ねこ", "「いぬなんだ！」", "end", "「ねこなんだ！」", "end"});
+    EXPECT_EQ(gui::controllers_open(), 0);
+    test_support::VirtualPad pad;
+    ASSERT_TRUE(pad.plugged()) << SDL_GetError();
+    flush();
+    EXPECT_EQ(gui::controllers_open(), 1) << "the pad plugged in was not opened";
+
+    tap(pad, SDL_CONTROLLER_BUTTON_START);
+    EXPECT_TRUE(form->form.fullscreen());
+    tap(pad, SDL_CONTROLLER_BUTTON_A);  // the title: the game starts
+    EXPECT_EQ(state().gamemode, Gamemode::main);
+    tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(form->focus(), 1);
+    tap(pad, SDL_CONTROLLER_BUTTON_A);  // the call
+    EXPECT_EQ(rows()[0], S("「はじめまして」"));
+    tap(pad, SDL_CONTROLLER_BUTTON_A);  // read on: the menu of stage 1
+    ASSERT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(form->focus(), 0);
+
+    // The stick: a push steps once however long it is held and however far it goes; it steps again
+    // only after it has come back to the middle. A nudge inside the dead zone does nothing.
+    tilt(pad, 6000);
+    EXPECT_EQ(form->focus(), 0);
+    tilt(pad, 20000);
+    EXPECT_EQ(form->focus(), 1);
+    tilt(pad, 32767);
+    tilt(pad, 12000);  // let go half-way: still held
+    tilt(pad, 30000);
+    EXPECT_EQ(form->focus(), 1);
+    tilt(pad, 0);
+    tilt(pad, 30000);
+    EXPECT_EQ(form->focus(), 2);
+    tilt(pad, 0);
+    tilt(pad, -30000);
+    tilt(pad, 0);
+    EXPECT_EQ(form->focus(), 1);
+    tap(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    EXPECT_EQ(form->focus(), 4);
+    tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    tap(pad, SDL_CONTROLLER_BUTTON_A);  // talk
+    EXPECT_EQ(rows()[0], S("「ねえ、どっちがすき？」"));
+    tap(pad, SDL_CONTROLLER_BUTTON_A);  // the choice
+    ASSERT_EQ(visible_slots(), (std::vector<int>{1, 2}));
+    tap(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    EXPECT_EQ(form->focus(), 2);
+    expect_highlight(2);
+    tap(pad, SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(rows()[0], S("「ねこなんだ！」"));
+
+    tap(pad, SDL_CONTROLLER_BUTTON_START);
+    EXPECT_FALSE(form->form.fullscreen());
+    // B and X do nothing; Y turns speech on and off, as V does.
+    for (auto button : {SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X}) tap(pad, button);
+    EXPECT_EQ(rows()[0], S("「ねこなんだ！」"));
+    EXPECT_FALSE(form->form.fullscreen());
+    EXPECT_FALSE(form->speaking());
+    tap(pad, SDL_CONTROLLER_BUTTON_Y);
+    EXPECT_TRUE(form->speaking());
+    tap(pad, SDL_CONTROLLER_BUTTON_Y);
+    EXPECT_FALSE(form->speaking());
+}
+
+// Pads come and go during play: one unplugged is closed, and one plugged in again plays on.
+TEST_F(Pad, PlugsInAndOutDuringPlay) {
+    scripts("call", 3, {"「はじめまして」story=1.", "end"});
+    start();
+    {
+        test_support::VirtualPad pad;
+        ASSERT_TRUE(pad.plugged()) << SDL_GetError();
+        flush();
+        EXPECT_EQ(gui::controllers_open(), 1);
+        tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        EXPECT_EQ(form->focus(), 1);
+    }
+    flush();
+    EXPECT_EQ(gui::controllers_open(), 0) << "the pad unplugged was not closed";
+    EXPECT_EQ(form->focus(), 1);
+
+    test_support::VirtualPad first, second;
+    flush();
+    EXPECT_EQ(gui::controllers_open(), 2);
+    first.unplug();
+    flush();
+    EXPECT_EQ(gui::controllers_open(), 1) << "the pad still plugged in was closed";
+    tap(second, SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(rows()[0], S("「はじめまして」"));
+}
