@@ -52,7 +52,8 @@ public:
             m_rows = meswin_bounds.h / std::max(font->line_skip(), 1);
             m_font = font;
         } catch (const std::exception& e) {
-            m_why = gui::to_utf8(says(Says::widths_unchecked, {e.what()}));
+            // Why, in the edition's words too where it is one of the game's messages.
+            m_why = gui::to_utf8(says(Says::widths_unchecked, {app::shown_message(e.what())}));
         }
     }
     const std::string& why() const { return m_why; }

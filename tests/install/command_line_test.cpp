@@ -364,6 +364,40 @@ TEST(CommandLine, ChecksInTheLocalesWords) {
         EXPECT_EQ(ran.exit_code, 1) << ran.err;
         EXPECT_EQ(ran.out, c.out);
     }
+    // What it says on the error stream too: without a Japanese face, the rows are not measured, and
+    // why; with no text folder, where it looked.
+    std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    std::filesystem::create_directories(dir / "empty");
+    struct Said {
+        std::string lang, dir, err;
+    };
+    const Said saids[] = {
+        {"LANG=C", "",
+         "nugaroll: row widths not checked: No Japanese font was found: install the Debian package "
+         "fonts-ipafont-gothic\n"},
+        {"LANG=ja_JP.UTF-8", "",
+         "nugaroll: 段の幅はチェックしていません: 日本語のフォントが見つかりません。Debian パッケージ "
+         "fonts-ipafont-gothic を入れてください\n"},
+        {"LANG=C", "empty",
+         "nugaroll: no text folder to check, in the working folder or in " + (dir / "data/nugaroll").string() + "\n"},
+        {"LANG=ja_JP.UTF-8", "empty",
+         "nugaroll: チェックする text フォルダーが、作業フォルダーにも " + (dir / "data/nugaroll").string() +
+             " にもありません\n"},
+    };
+    for (const Said& c : saids) {
+        SCOPED_TRACE(c.lang + " " + c.dir);
+        std::vector<std::string> env{c.lang,
+                                     "LANGUAGE=",
+                                     "LC_ALL=",
+                                     "LC_MESSAGES=",
+                                     "XDG_DATA_HOME=" + (dir / "data").string(),
+                                     "DISPLAY=",
+                                     "SDL_VIDEODRIVER=dummy"};
+        // Faces are taken away only where the rows are to go unmeasured.
+        if (c.dir.empty()) env.push_back("FONTCONFIG_FILE=" + (dir / "fonts.conf").string());
+        const auto ran = run({NUGAROLL_BINARY, "--check"}, dir / c.dir, env);
+        EXPECT_EQ(ran.err, c.err);
+    }
     std::filesystem::remove_all(dir);
 }
 
