@@ -28,9 +28,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using script::Says;
+
 std::string str(long n) { return std::to_string(n); }
 
-std::string plural(int n, const char* word) { return str(n) + " " + word + (n == 1 ? "" : "s"); }
+// What the checker says, in the edition's words: Shift-JIS.
+std::string says(Says what, const std::vector<std::string>& args = {}) {
+    return app::shown_sentence("check", script::english(what), args);
+}
+
+// A finding as the edition says it, in UTF-8: the game's own texts as they are.
+std::string said(const script::Diagnostic& d) { return gui::to_utf8(d.says ? says(*d.says, d.args) : d.message); }
+
+std::string plural(int n, Says one, Says more) { return says(n == 1 ? one : more, {str(n)}); }
 
 // The rows of a line against the message area: each row's width, and how many rows it shows.
 class Measure {
@@ -42,7 +52,8 @@ public:
             m_rows = meswin_bounds.h / std::max(font->line_skip(), 1);
             m_font = font;
         } catch (const std::exception& e) {
-            m_why = std::string("row widths not checked: ") + e.what();
+            // Why, in the edition's words too where it is one of the game's messages.
+            m_why = gui::to_utf8(says(Says::widths_unchecked, {app::shown_message(e.what())}));
         }
     }
     const std::string& why() const { return m_why; }
@@ -52,27 +63,20 @@ public:
         for (std::size_t i = 0; i < line.text.size(); ++i) {
             const int width = m_font->width(line.text[i]);
             if (width > meswin_bounds.w)
-                out.push_back({line.line, false,
-                               "row " + str(static_cast<long>(i + 1)) + " is " + str(width) +
-                                   " px wide; the message area is " + str(meswin_bounds.w) + " px"});
+                out.push_back(script::finding(line.line, false, Says::row_wide,
+                                              {str(static_cast<long>(i + 1)), str(width), str(meswin_bounds.w)}));
         }
         const auto kept = static_cast<int>(script::Advance::rows);
         if (line.rows > kept)
-            out.push_back({line.line, false,
-                           "the text has " + str(line.rows) + " rows: the game keeps the first " + str(kept) +
-                               ", and the message area shows " + str(m_rows)});
+            out.push_back(script::finding(line.line, false, Says::rows_kept, {str(line.rows), str(kept), str(m_rows)}));
         else if (line.rows > m_rows)
-            out.push_back(
-                {line.line, false, "the text has " + str(line.rows) + " rows; the message area shows " + str(m_rows)});
+            out.push_back(script::finding(line.line, false, Says::rows_shown, {str(line.rows), str(m_rows)}));
         // The slot shows its number before the caption, and cuts off what is wider than itself.
         for (const script::Caption& caption : line.captions) {
             const int width = m_font->width(slot_prefix(caption.slot) + caption.text);
             if (width > slot_bounds.w)
-                out.push_back({line.line, false,
-                               "choice " + str(caption.slot) + " is " + str(width) +
-                                   " px wide with its number; the slot is " + str(slot_bounds.w) +
-                                   " px and cuts it off",
-                               caption.column});
+                out.push_back(script::finding(line.line, false, Says::choice_wide,
+                                              {str(caption.slot), str(width), str(slot_bounds.w)}, caption.column));
         }
     }
 
@@ -136,7 +140,7 @@ std::vector<ScriptFile> script_files(const std::vector<std::string>& paths) {
                 found.push_back((fs::path(path) / entry->path().filename()).string());
         }
         if (error) {
-            files.push_back({path, "the folder cannot be listed: " + error.message()});
+            files.push_back({path, gui::to_utf8(says(Says::folder_unlisted, {error.message()}))});
             continue;
         }
         std::sort(found.begin(), found.end());
@@ -154,8 +158,7 @@ public:
 
     void found(const script::Diagnostic& d) override {
         const std::string column = d.column > 0 ? ":" + str(d.column) : "";
-        m_write(m_file + ":" + str(d.line) + column + (d.error ? ": error: " : ": warning: ") +
-                gui::to_utf8(d.message) + "\n");
+        m_write(m_file + ":" + str(d.line) + column + (d.error ? ": error: " : ": warning: ") + said(d) + "\n");
         ++(d.error ? m_totals.errors : m_totals.warnings);
     }
     void shown(const script::ShownLine& line) override {
@@ -191,9 +194,9 @@ private:
         m_measure.check(english, m_more);
         const std::int32_t most = std::min(line.rows + 1, 3);
         if (line.rows > 0 && english.rows > most)
-            m_more.push_back({line.line, false,
-                              "the English has " + str(english.rows) + " rows; a line of " + str(line.rows) +
-                                  (line.rows == 1 ? " row" : " rows") + " may have " + str(most) + " in English"});
+            m_more.push_back(script::finding(line.line, false,
+                                             line.rows == 1 ? Says::english_rows_of_one : Says::english_rows,
+                                             {str(english.rows), str(line.rows), str(most)}));
     }
 
     std::string m_file;
@@ -232,9 +235,8 @@ CheckTotals check_scripts(const std::vector<std::string>& paths, const Writer& w
         Report report(file.path, write, totals, pictures, measure);
         const fs::path name(file.path);
         if (name.extension() != ".txt" || !is_game_script(name.stem().string()))
-            report.found({1, false,
-                          "the game loads no script named \"" + gui::path_text(name.stem().string()) +
-                              "\": it reads text/<name>.txt for " + game_script_list});
+            report.found(script::finding(1, false, Says::not_game_script,
+                                         {gui::path_text(name.stem().string()), game_script_list}));
         script::check_script(text, report);
     }
     return totals;
@@ -260,9 +262,12 @@ CheckTotals check_scripts(const std::vector<std::string>& paths, std::string& ou
         paths, [&out](const std::string& line) { out += line; }, note);
 }
 
-std::string check_summary(const CheckTotals& totals, const char* what, const char* how) {
-    return plural(totals.scripts, what) + " checked" + how + ": " + plural(totals.errors, "error") + ", " +
-           plural(totals.warnings, "warning");
+std::string check_summary(const CheckTotals& totals, bool english) {
+    return gui::to_utf8(says(english ? Says::summary_english : Says::summary,
+                             {english ? plural(totals.scripts, Says::builtin_script, Says::builtin_scripts)
+                                      : plural(totals.scripts, Says::script, Says::scripts),
+                              plural(totals.errors, Says::error, Says::errors),
+                              plural(totals.warnings, Says::warning, Says::warnings)}));
 }
 
 int check_command(const std::vector<std::string>& paths, const std::string& player_folder) {
@@ -287,8 +292,11 @@ int check_command(const std::vector<std::string>& paths, const std::string& play
                              [&](const std::string& other) { return fs::equivalent(folder, other, error); }))
                 checked.push_back(folder);
         if (checked.empty())
-            std::fprintf(stderr, "nugaroll: no text folder to check, in the working folder or in %s\n",
-                         player_folder.empty() ? "(no data folder)" : gui::path_utf8(player_folder).c_str());
+            std::fprintf(
+                stderr, "nugaroll: %s\n",
+                gui::to_utf8(says(Says::no_text_folder,
+                                  {player_folder.empty() ? says(Says::no_data_folder) : gui::path_text(player_folder)}))
+                    .c_str());
     }
     std::string note;
     const Writer print = [](const std::string& line) { std::fputs(line.c_str(), stdout); };
@@ -298,7 +306,7 @@ int check_command(const std::vector<std::string>& paths, const std::string& play
     // The English edition's rows of the built-in scripts, which it shows in place of their Japanese.
     if (app::edition() == app::Edition::english) {
         const CheckTotals english = check_english(print, note);
-        std::printf("%s\n", check_summary(english, "built-in script", " in English").c_str());
+        std::printf("%s\n", check_summary(english, true).c_str());
         totals.errors += english.errors;
     }
     return totals.errors > 0 ? 1 : 0;

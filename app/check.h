@@ -27,9 +27,9 @@ CheckTotals check_scripts(const std::vector<std::string>& paths, std::string& ou
 // "<script> (English):LINE: warning: MESSAGE".
 CheckTotals check_english(const Writer& write, std::string& note);
 
-// The summary line: "27 scripts checked: 0 errors, 0 warnings"; of the English, "27 built-in
-// scripts checked in English: ...".
-std::string check_summary(const CheckTotals& totals, const char* what = "script", const char* how = "");
+// The summary line in the edition's words, UTF-8: "27 scripts checked: 0 errors, 0 warnings"; of the
+// English, "27 built-in scripts checked in English: ...".
+std::string check_summary(const CheckTotals& totals, bool english = false);
 
 // --check: the given paths, or with none the text folders the game reads (in the working folder,
 // then in the player's `player_folder`); writes the report and the summary; the exit code, 1 when

@@ -225,6 +225,11 @@ std::string fill(std::string_view format, const std::vector<std::string>& args) 
     return out;
 }
 
+std::string shown_sentence(std::string_view context, std::string_view sjis_form, const std::vector<std::string>& args) {
+    const auto found = g_catalogue.size() > 0 ? g_catalogue.find(context, gui::to_utf8(sjis_form)) : std::nullopt;
+    return fill(found ? gui::sjis(*found) : std::string(sjis_form), args);
+}
+
 std::string shown_paragraphs(std::string_view context, std::string_view text) {
     std::string out;
     for (std::string_view rest = text;;) {

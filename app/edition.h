@@ -76,6 +76,11 @@ std::string shown_message(const std::string& sjis);
 // paragraph (the text between blank lines) translated in `context` where the catalogue has it.
 std::string shown_paragraphs(std::string_view context, std::string_view text);
 
+// A sentence of the program's own (Shift-JIS, "%s" where it holds a number, a name or a quoted
+// line) as the edition says it, in Shift-JIS: the catalogue's translation in `context` where it has
+// one, else the sentence itself, with `args` in place of each "%s", byte for byte.
+std::string shown_sentence(std::string_view context, std::string_view sjis_form, const std::vector<std::string>& args);
+
 // `format` with each "%s" in turn replaced by the next of `args`, byte for byte.
 std::string fill(std::string_view format, const std::vector<std::string>& args);
 

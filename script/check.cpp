@@ -23,6 +23,53 @@ using Kind = Action::Kind;
 
 std::string str(std::int64_t n) { return std::to_string(n); }
 
+// The English of what the checker says, in the order of Says. tools/update-po reads the template of
+// the translations from this table: each entry the run of literals before its comma.
+constexpr std::string_view says_english[] = {
+    "byte %s (%s) begins a double-byte character that is not finished: the file is not Shift-JIS",
+    "the file is UTF-8, not Shift-JIS: convert it, e.g. iconv -f UTF-8 -t CP932 FILE > NEW",
+    "%s is not a page header: write page_story<sign><number>, as page_story>0 (sign =, < or >; the number an "
+    "integer)",
+    "%s is not a page header: write page_flag<flag><sign><number>, as page_flag2>0 (flag 1 to 50; sign =, < or >; "
+    "the number an integer)",
+    "%s is not a story test: write if_story<sign><number>/<line>, as if_story<1/5 (sign =, < or >; the number and "
+    "the line integers)",
+    "%s is not a flag test: write if_flag<flag><sign><number>/<line>, as if_flag2>2/6 (flag 1 to 50; sign =, < or "
+    ">; the number and the line integers)",
+    "\"%s\" is shown as text: is it the command \"%s\" mistyped?",
+    "\x81u is not closed by \x81v on its line",  // 「 is not closed by 」 on its line
+    "jump to line %s, past the last line (%s)",
+    "jump to line %s, below line 1",
+    "choice %s leads to line %s, past the last line (%s)",
+    "choice %s leads to line %s, below line 1",
+    "more than four choices: those after the fourth are not offered",
+    "tests here count round a circle that was not played through: the script has more than %s such circles",
+    "no path reaches this line",
+    "no path reaches lines %s to %s",
+    "row %s is %s px wide; the message area is %s px",
+    "the text has %s rows: the game keeps the first %s, and the message area shows %s",
+    "the text has %s rows; the message area shows %s",
+    "choice %s is %s px wide with its number; the slot is %s px and cuts it off",
+    "the English has %s rows; a line of %s rows may have %s in English",
+    "the English has %s rows; a line of %s row may have %s in English",
+    "the game loads no script named \"%s\": it reads text/<name>.txt for %s",
+    "the folder cannot be listed: %s",
+    "row widths not checked: %s",
+    "no text folder to check, in the working folder or in %s",
+    "(no data folder)",
+    "%s scripts",
+    "%s script",
+    "%s built-in scripts",
+    "%s built-in script",
+    "%s errors",
+    "%s error",
+    "%s warnings",
+    "%s warning",
+    "%s checked: %s, %s",
+    "%s checked in English: %s, %s",
+};
+static_assert(std::size(says_english) == static_cast<std::size_t>(Says::count_));
+
 // ---- encoding -------------------------------------------------------------------------------
 
 // The length of the UTF-8 sequence at i, or 0 if there is none.
@@ -87,11 +134,10 @@ std::vector<LoneLead> lone_lead_bytes(std::string_view text) {
     return found;
 }
 
-std::string lone_lead_message(const LoneLead& lead) {
+Diagnostic lone_lead_finding(const LoneLead& lead) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", lead.byte);
-    return "byte " + str(lead.byte_at) + " (" + hex +
-           ") begins a double-byte character that is not finished: the file is not Shift-JIS";
+    return finding(lead.line, true, Says::not_finished, {str(lead.byte_at), hex}, lead.column);
 }
 
 // ---- lines ----------------------------------------------------------------------------------
@@ -179,22 +225,13 @@ std::string quoted(std::string_view line) {
     return "\"" + std::string(line.substr(0, std::min(cut, line.size()))) + (cut < line.size() ? "...\"" : "\"");
 }
 
-// The form a header or test must have, for a line that begins with its keyword; empty for others.
-std::string form_of(std::string_view line) {
-    constexpr std::string_view signs = "sign =, < or >";
-    if (bytes::starts_with(line, "page_story"))
-        return "is not a page header: write page_story<sign><number>, as page_story>0 (" + std::string(signs) +
-               "; the number an integer)";
-    if (bytes::starts_with(line, "page_flag"))
-        return "is not a page header: write page_flag<flag><sign><number>, as page_flag2>0 (flag 1 to 50; " +
-               std::string(signs) + "; the number an integer)";
-    if (bytes::starts_with(line, "if_story"))
-        return "is not a story test: write if_story<sign><number>/<line>, as if_story<1/5 (" + std::string(signs) +
-               "; the number and the line integers)";
-    if (bytes::starts_with(line, "if_flag"))
-        return "is not a flag test: write if_flag<flag><sign><number>/<line>, as if_flag2>2/6 (flag 1 to 50; " +
-               std::string(signs) + "; the number and the line integers)";
-    return {};
+// The form a header or test must have, for a line that begins with its keyword; none for others.
+std::optional<Says> form_of(std::string_view line) {
+    if (bytes::starts_with(line, "page_story")) return Says::story_header;
+    if (bytes::starts_with(line, "page_flag")) return Says::flag_header;
+    if (bytes::starts_with(line, "if_story")) return Says::story_test;
+    if (bytes::starts_with(line, "if_flag")) return Says::flag_test;
+    return std::nullopt;
 }
 
 // Whether the game's message says a flag number is out of range: the header or test has its form,
@@ -206,8 +243,9 @@ bool is_flag_range(std::string_view message) {
 
 // A header or test the game stops on: one error, naming the line and the form it must have.
 Diagnostic malformed(std::int32_t n, std::string_view line, const std::string& game_message) {
-    if (is_flag_range(game_message)) return {n, true, game_message, 1};
-    return {n, true, quoted(line) + " " + form_of(line), 1};
+    const std::optional<Says> form = form_of(line);
+    if (is_flag_range(game_message) || !form) return {n, true, game_message, 1};
+    return finding(n, true, *form, {quoted(line)}, 1);
 }
 
 // The command words an author types on a line of their own, or after a picture.
@@ -254,10 +292,8 @@ std::optional<Diagnostic> mistyped(std::int32_t n, std::string_view line, const 
     for (const std::string_view command : command_words) {
         if (!one_edit(command, word)) continue;
         const std::size_t at = line.find(word);
-        return Diagnostic{n, false,
-                          "\"" + std::string(word) + "\" is shown as text: is it the command \"" +
-                              std::string(command) + "\" mistyped?",
-                          at == std::string_view::npos ? 0 : column_of(line, at)};
+        return finding(n, false, Says::mistyped, {std::string(word), std::string(command)},
+                       at == std::string_view::npos ? 0 : column_of(line, at));
     }
     return std::nullopt;
 }
@@ -272,8 +308,7 @@ std::optional<Diagnostic> unclosed_bracket(std::int32_t n, std::string_view line
         ++i;
     }
     if (open.empty()) return std::nullopt;
-    // "「 is not closed by 」 on its line"
-    return Diagnostic{n, false, "\x81u is not closed by \x81v on its line", column_of(line, open.front())};
+    return finding(n, false, Says::unclosed, {}, column_of(line, open.front()));
 }
 
 // The choices of a choice line, each with the column where its caption begins.
@@ -306,9 +341,11 @@ std::int32_t rows_of(const Advance& read) {
 }
 
 void line_errors(std::int32_t n, std::string_view line, const LineAlone& read, std::int32_t count, CheckSink& sink) {
-    auto place = [count](std::int32_t target) {
-        if (target > count) return "line " + str(target) + ", past the last line (" + str(count) + ")";
-        return "line " + str(target) + ", below line 1";
+    // What leads out of the script, and where: past its last line or below its first.
+    auto outside = [&](Says past, Says below, std::vector<std::string> args, std::int32_t target) {
+        args.push_back(str(target));
+        if (target > count) args.push_back(str(count));
+        sink.found(finding(n, false, target > count ? past : below, std::move(args)));
     };
     // A test is the first thing its line does: what stops a line that begins with one is its form.
     const bool test = bytes::starts_with(line, "if_story") || bytes::starts_with(line, "if_flag");
@@ -316,12 +353,12 @@ void line_errors(std::int32_t n, std::string_view line, const LineAlone& read, s
         if (a.kind == Kind::fail) sink.found(test ? malformed(n, line, a.text) : Diagnostic{n, true, a.text});
         if (a.kind == Kind::jump) {
             const std::int32_t target = wrap_add(a.number, 1);
-            if (target < 1 || target > count) sink.found({n, false, "jump to " + place(target)});
+            if (target < 1 || target > count) outside(Says::jump_past, Says::jump_below, {}, target);
         }
         if (a.kind == Kind::choice && (a.value < 1 || a.value > count))
-            sink.found({n, false, "choice " + str(a.number) + " leads to " + place(a.value)});
+            outside(Says::choice_past, Says::choice_below, {str(a.number)}, a.value);
     }
-    if (read.choices_dropped) sink.found({n, false, "more than four choices: those after the fourth are not offered"});
+    if (read.choices_dropped) sink.found(finding(n, false, Says::more_choices));
 }
 
 // ---- entry and reach ------------------------------------------------------------------------
@@ -450,10 +487,7 @@ void judge_part(const LineBuffer& script, Lines& lines, std::vector<std::int32_t
         const Advance run = read_advance(script, start);
         if (endless_in(run, part)) played.push_back({lowest, true, run.actions.back().text});
     } else {
-        played.push_back({lowest, false,
-                          "tests here count round a circle that was not played through: the script has more "
-                          "than " +
-                              str(most_played) + " such circles"});
+        played.push_back(finding(lowest, false, Says::not_played, {str(most_played)}));
     }
 }
 
@@ -522,8 +556,7 @@ void report(const LineBuffer& script, const Lines& lines, const std::vector<Lone
     SignScan header_scan;
     std::int32_t unreached_to = 0;  // the last line of the run of lines no path reaches reported
     for (std::int32_t n = 1; n <= count; ++n) {
-        for (; lead != leads.end() && lead->line == n; ++lead)
-            sink.found({n, true, lone_lead_message(*lead), lead->column});
+        for (; lead != leads.end() && lead->line == n; ++lead) sink.found(lone_lead_finding(*lead));
         const std::string_view text = script.line(static_cast<std::size_t>(n) - 1);
         bool bad_header = false;
         if (lines.has(n, header)) {
@@ -557,9 +590,8 @@ void report(const LineBuffer& script, const Lines& lines, const std::vector<Lone
             std::int32_t last = n;
             for (std::int32_t m = n + 1; m <= count && !lines.has(m, reached); ++m)
                 if (!lines.has(m, ignored)) last = m;
-            sink.found(
-                {n, false,
-                 last == n ? "no path reaches this line" : "no path reaches lines " + str(n) + " to " + str(last)});
+            sink.found(last == n ? finding(n, false, Says::unreached_line)
+                                 : finding(n, false, Says::unreached_lines, {str(n), str(last)}));
             unreached_to = last;
         }
         if (!read_here || !lines.has(n, again) || read.reads_on) continue;
@@ -572,15 +604,14 @@ void report(const LineBuffer& script, const Lines& lines, const std::vector<Lone
         const bool empty = std::all_of(line.text.begin(), line.text.end(), [](const auto& r) { return r.empty(); });
         if (!empty || !line.pictures.empty() || !line.captions.empty()) sink.shown(line);
     }
-    for (; lead != leads.end(); ++lead) sink.found({lead->line, true, lone_lead_message(*lead), lead->column});
+    for (; lead != leads.end(); ++lead) sink.found(lone_lead_finding(*lead));
 }
 
 }  // namespace
 
 void check_script(std::string_view text, CheckSink& sink) {
     if (const std::int32_t line = utf8_japanese_line(text)) {
-        sink.found(
-            {line, true, "the file is UTF-8, not Shift-JIS: convert it, e.g. iconv -f UTF-8 -t CP932 FILE > NEW"});
+        sink.found(finding(line, true, Says::utf8_file));
         return;
     }
     LineBuffer script;
@@ -595,6 +626,29 @@ void check_script(std::string_view text, CheckSink& sink) {
     reach(lines, entry_lines(script));
     const std::vector<Diagnostic> played = circles(script, lines);
     report(script, lines, leads, played, sink);
+}
+
+std::string_view english(Says says) { return says_english[static_cast<std::size_t>(says)]; }
+
+std::string english(Says says, const std::vector<std::string>& args) {
+    const std::string_view form = english(says);
+    std::string out;
+    std::size_t k = 0;
+    for (std::size_t at = 0;;) {
+        const std::size_t hole = form.find("%s", at);
+        out.append(form.substr(at, hole == std::string_view::npos ? std::string_view::npos : hole - at));
+        if (hole == std::string_view::npos) break;
+        if (k < args.size()) out += args[k++];
+        at = hole + 2;
+    }
+    return out;
+}
+
+Diagnostic finding(std::int32_t line, bool error, Says says, std::vector<std::string> args, std::int32_t column) {
+    Diagnostic d{line, error, english(says, args), column};
+    d.says = says;
+    d.args = std::move(args);
+    return d;
 }
 
 std::int32_t column_of(std::string_view line, std::size_t index) {

@@ -5,23 +5,90 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "script/reader.h"
 
 namespace script {
 
+// What the checker says, each in a sentence of its own: those of the script alone, and those its
+// caller says with the game's face and files. The game's own error texts are not among them.
+enum class Says : std::uint8_t {
+    not_finished,
+    utf8_file,
+    story_header,
+    flag_header,
+    story_test,
+    flag_test,
+    mistyped,
+    unclosed,
+    jump_past,
+    jump_below,
+    choice_past,
+    choice_below,
+    more_choices,
+    not_played,
+    unreached_line,
+    unreached_lines,
+    row_wide,
+    rows_kept,
+    rows_shown,
+    choice_wide,
+    english_rows,
+    english_rows_of_one,
+    not_game_script,
+    folder_unlisted,
+    widths_unchecked,
+    no_text_folder,
+    no_data_folder,
+    scripts,
+    script,
+    builtin_scripts,
+    builtin_script,
+    errors,
+    error,
+    warnings,
+    warning,
+    summary,
+    summary_english,
+    count_
+};
+
+// The English of each, Shift-JIS bytes with "%s" where it holds a number, a name or a quoted line;
+// the catalogues translate it in the context "check".
+std::string_view english(Says says);
+
+// What is said with what it holds, in English: each "%s" of english(says) in turn.
+std::string english(Says says, const std::vector<std::string>& args);
+
 struct Diagnostic {
+    Diagnostic() = default;
+    Diagnostic(std::int32_t line_, bool error_, std::string message_, std::int32_t column_ = 0)
+        : line(line_), error(error_), message(std::move(message_)), column(column_) {}
+
     std::int32_t line = 0;  // from 1
     bool error = false;     // else a warning
-    std::string message;    // Shift-JIS: the game's own texts where it has one
+    std::string message;    // Shift-JIS: the game's own texts where it has one, else English
     // Where in the line, from 1, counted in characters as an editor counts them (a double-byte
     // character is one); 0 when the finding is about the whole line.
     std::int32_t column = 0;
-    bool operator==(const Diagnostic&) const = default;
+    // The checker's own sentence and what it holds, which `message` says in English; none for the
+    // game's own texts.
+    std::optional<Says> says;
+    std::vector<std::string> args;
+    // The same finding where it says the same: the sentence is what the message was made from.
+    bool operator==(const Diagnostic& other) const {
+        return line == other.line && error == other.error && message == other.message && column == other.column;
+    }
 };
+
+// A finding in the checker's own words.
+Diagnostic finding(std::int32_t line, bool error, Says says, std::vector<std::string> args = {},
+                   std::int32_t column = 0);
 
 // The column of the byte at `index` (from 0) of a Shift-JIS line.
 std::int32_t column_of(std::string_view line, std::size_t index);

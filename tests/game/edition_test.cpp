@@ -10,6 +10,7 @@
 #include "app/edition.h"
 #include "app/layout.h"
 #include "gui/resources.h"
+#include "script/check.h"
 #include "script/error.h"
 #include "tests/game/harness.h"
 
@@ -324,6 +325,22 @@ TEST(EditionMessages, EveryTemplateIsTranslatedAndTheScriptsOnesAreTheGames) {
         EXPECT_TRUE(std::any_of(templates.begin(), templates.end(), [&](std::string_view pattern) {
             return S(std::string(pattern)) == message;
         })) << gui::to_utf8(message);
+}
+
+// Every sentence of the checker has its Japanese, with as many "%s", in characters that Shift-JIS
+// has: the checker fills it in Shift-JIS and writes it to the terminal in UTF-8.
+TEST(EditionMessages, EveryCheckerSentenceHasItsJapanese) {
+    app::Catalogue japanese;
+    ASSERT_TRUE(japanese.load(std::string(NUGAROLL_BUILD_DIR) + "/share/locale/ja/LC_MESSAGES/nugaroll.mo"));
+    for (std::size_t k = 0; k < static_cast<std::size_t>(script::Says::count_); ++k) {
+        const std::string english = gui::to_utf8(script::english(static_cast<script::Says>(k)));
+        SCOPED_TRACE(english);
+        const auto translation = japanese.find("check", english);
+        ASSERT_TRUE(translation);
+        EXPECT_EQ(gui::to_utf8(gui::sjis(*translation)), *translation);
+        EXPECT_EQ(std::count(translation->begin(), translation->end(), '%'),
+                  std::count(english.begin(), english.end(), '%'));
+    }
 }
 
 }  // namespace

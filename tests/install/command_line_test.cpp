@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -246,11 +247,35 @@ TEST(CommandLine, TheCheckerFindsWhatAuthorsGetWrong) {
 }
 
 // The worked example of each guide, saved as its author would save it, checks clean; with "end"
-// mistyped it says what the guide says it says.
+// mistyped it says what the guide says it says, in the guide's language.
 TEST(CommandLine, TheGuidesWorkedExampleChecksClean) {
     const auto dir = std::filesystem::temp_directory_path() / ("nugaroll-guide-" + std::to_string(::getpid()));
-    for (const char* guide : {"docs/SCRIPTING.md", "docs/SCRIPTING.ja.md"}) {
+    struct Guide {
+        const char* path;
+        const char* lang;
+        std::string clean, mistyped;
+    };
+    const Guide guides[] = {
+        {"docs/SCRIPTING.md", "LANG=C", "1 script checked: 0 errors, 0 warnings\n",
+         "text/talk1.txt:5:1: warning: \"edn\" is shown as text: is it the command \"end\" mistyped?\n"
+         "1 script checked: 0 errors, 1 warning\n"},
+        {"docs/SCRIPTING.ja.md", "LANG=ja_JP.UTF-8",
+         "\u30b9\u30af\u30ea\u30d7\u30c8 1 \u672c\u3092\u30c1\u30a7\u30c3\u30af\u3057\u307e\u3057\u305f: "
+         "\u30a8\u30e9\u30fc 0 \u4ef6\u3001\u8b66\u544a 0 \u4ef6\n",
+         "text/talk1.txt:5:1: warning: \"edn\" \u304c\u305b\u308a\u3075\u3068\u3057\u3066\u8868\u793a\u3055"
+         "\u308c\u307e\u3059\u3002\u30b3\u30de\u30f3\u30c9 \"end\" \u306e\u6253\u3061\u307e\u3061\u304c"
+         "\u3044\u3067\u306f\u3042\u308a\u307e\u305b\u3093\u304b\uff1f\n"
+         "\u30b9\u30af\u30ea\u30d7\u30c8 1 \u672c\u3092\u30c1\u30a7\u30c3\u30af\u3057\u307e\u3057\u305f: "
+         "\u30a8\u30e9\u30fc 0 \u4ef6\u3001\u8b66\u544a 1 \u4ef6\n"},
+    };
+    for (const Guide& g : guides) {
+        const char* guide = g.path;
         SCOPED_TRACE(guide);
+        std::ifstream whole(std::filesystem::path(NUGAROLL_SOURCE_DIR) / guide);
+        const std::string guide_text{std::istreambuf_iterator<char>(whole), {}};
+        // What the guide shows the checker saying is what it says.
+        EXPECT_NE(guide_text.find(g.clean), std::string::npos) << g.clean;
+        EXPECT_NE(guide_text.find(g.mistyped.substr(0, g.mistyped.find('\n') + 1)), std::string::npos) << g.mistyped;
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "text");
         // The block of numbered lines, " 1  // ..." to "11  end", the number and two spaces before each.
@@ -269,17 +294,109 @@ TEST(CommandLine, TheGuidesWorkedExampleChecksClean) {
         std::string text;
         for (const std::string& line : lines) text += sjis(line) + "\r\n";
         std::ofstream(dir / "text/talk1.txt", std::ios::binary) << text;
-        const std::vector<std::string> env{"XDG_DATA_HOME=" + (dir / "data").string(), "DISPLAY="};
+        const std::vector<std::string> env{
+            g.lang, "LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "XDG_DATA_HOME=" + (dir / "data").string(), "DISPLAY="};
         auto ran = run({NUGAROLL_BINARY, "--check", "text/talk1.txt"}, dir, env);
-        EXPECT_EQ(ran.out, "1 script checked: 0 errors, 0 warnings\n");
+        EXPECT_EQ(ran.out, g.clean);
         EXPECT_EQ(ran.exit_code, 0);
         lines[4] = "edn";
         text.clear();
         for (const std::string& line : lines) text += sjis(line) + "\r\n";
         std::ofstream(dir / "text/talk1.txt", std::ios::binary) << text;
         ran = run({NUGAROLL_BINARY, "--check", "text/talk1.txt"}, dir, env);
-        EXPECT_EQ(ran.out, "text/talk1.txt:5:1: warning: \"edn\" is shown as text: is it the command \"end\" "
-                           "mistyped?\n1 script checked: 0 errors, 1 warning\n");
+        EXPECT_EQ(ran.out, g.mistyped);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The checker says what it finds in the words of the locale: Japanese to a Japanese locale or
+// --lang ja, with the same lines, columns, numbers and quoted words; English, as it always has, to
+// the C locale.
+TEST(CommandLine, ChecksInTheLocalesWords) {
+    const auto dir = std::filesystem::temp_directory_path() / ("nugaroll-checkja-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "text");
+    // 「やあ without its 」; the other lines ASCII, as an author types commands.
+    std::ofstream(dir / "text/talk1.txt", std::ios::binary)
+        << "hi\r\nned\r\nif_flag2>5/x\r\n\x81u\x82\xe2\x82\xa0 goto9.\r\nend\r\nlost";
+    std::ofstream(dir / "text/talk11.txt", std::ios::binary) << "hi end";
+    struct Case {
+        std::vector<std::string> env, args;
+        std::string out;
+    };
+    const std::string english =
+        "text/talk1.txt:2:1: warning: \"ned\" is shown as text: is it the command \"end\" mistyped?\n"
+        "text/talk1.txt:3:1: error: \"if_flag2>5/x\" is not a flag test: write if_flag<flag><sign><number>/<line>, "
+        "as if_flag2>2/6 (flag 1 to 50; sign =, < or >; the number and the line integers)\n"
+        "text/talk1.txt:4: warning: jump to line 9, past the last line (6)\n"
+        "text/talk1.txt:4:1: warning: \u300c is not closed by \u300d on its line\n"
+        "text/talk1.txt:5: warning: no path reaches lines 5 to 6\n"
+        "text/talk11.txt:1: warning: the game loads no script named \"talk11\": it reads text/<name>.txt for "
+        "call1-3, name1-5, talk1-10, touch1-5, sayonara1-3 and sugusayonara\n"
+        "2 scripts checked: 1 error, 5 warnings\n";
+    const std::string japanese =
+        "text/talk1.txt:2:1: warning: \"ned\" がせりふとして表示されます。コマンド \"end\" "
+        "の打ちまちがいではありませんか？\n"
+        "text/talk1.txt:3:1: error: \"if_flag2>5/x\" はフラグの条件ジャンプの形になっていません。"
+        "if_flag<flag><sign><number>/<line> の形で、たとえば if_flag2>2/6 のように書いてください（flag は 1 から 50。"
+        "sign は =、< か >。number と line は整数）\n"
+        "text/talk1.txt:4: warning: ジャンプの行き先 9 行目が、最後の行（6 行目）より先です\n"
+        "text/talk1.txt:4:1: warning: 「 が同じ行の 」 で閉じられていません\n"
+        "text/talk1.txt:5: warning: どの道すじも 5 行目から 6 行目に来ません\n"
+        "text/talk11.txt:1: warning: ゲームは \"talk11\" という名前のスクリプトを読みません。読むのは "
+        "text/<name>.txt で、<name> は call1-3, name1-5, talk1-10, touch1-5, sayonara1-3 and sugusayonara です\n"
+        "スクリプト 2 本をチェックしました: エラー 1 件、警告 5 件\n";
+    const std::vector<Case> cases = {
+        {{"LANG=C"}, {}, english},
+        {{"LANG=ja_JP.UTF-8"}, {}, japanese},
+        {{"LANG=C"}, {"--lang", "ja"}, japanese},
+        {{"LANGUAGE=fr:ja", "LANG=fr_FR.UTF-8"}, {}, japanese},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env.back() + (c.args.empty() ? "" : " --lang ja"));
+        std::vector<std::string> argv{NUGAROLL_BINARY, "--check", "text"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        // The case's own settings first: of a name set twice, the first is the one read.
+        std::vector<std::string> env = c.env;
+        for (const char* unset : {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES="}) env.emplace_back(unset);
+        env.insert(env.end(), {"XDG_DATA_HOME=" + (dir / "data").string(), "DISPLAY=", "SDL_VIDEODRIVER=dummy"});
+        const auto ran = run(argv, dir, env);
+        EXPECT_EQ(ran.exit_code, 1) << ran.err;
+        EXPECT_EQ(ran.out, c.out);
+    }
+    // What it says on the error stream too: without a Japanese face, the rows are not measured, and
+    // why; with no text folder, where it looked.
+    std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    std::filesystem::create_directories(dir / "empty");
+    struct Said {
+        std::string lang, dir, err;
+    };
+    const Said saids[] = {
+        {"LANG=C", "",
+         "nugaroll: row widths not checked: No Japanese font was found: install the Debian package "
+         "fonts-ipafont-gothic\n"},
+        {"LANG=ja_JP.UTF-8", "",
+         "nugaroll: 段の幅はチェックしていません: 日本語のフォントが見つかりません。Debian パッケージ "
+         "fonts-ipafont-gothic を入れてください\n"},
+        {"LANG=C", "empty",
+         "nugaroll: no text folder to check, in the working folder or in " + (dir / "data/nugaroll").string() + "\n"},
+        {"LANG=ja_JP.UTF-8", "empty",
+         "nugaroll: チェックする text フォルダーが、作業フォルダーにも " + (dir / "data/nugaroll").string() +
+             " にもありません\n"},
+    };
+    for (const Said& c : saids) {
+        SCOPED_TRACE(c.lang + " " + c.dir);
+        std::vector<std::string> env{c.lang,
+                                     "LANGUAGE=",
+                                     "LC_ALL=",
+                                     "LC_MESSAGES=",
+                                     "XDG_DATA_HOME=" + (dir / "data").string(),
+                                     "DISPLAY=",
+                                     "SDL_VIDEODRIVER=dummy"};
+        // Faces are taken away only where the rows are to go unmeasured.
+        if (c.dir.empty()) env.push_back("FONTCONFIG_FILE=" + (dir / "fonts.conf").string());
+        const auto ran = run({NUGAROLL_BINARY, "--check"}, dir / c.dir, env);
+        EXPECT_EQ(ran.err, c.err);
     }
     std::filesystem::remove_all(dir);
 }
