@@ -223,7 +223,9 @@ TEST_F(EnglishEdition, ABadOverrideScriptShowsItsErrorInEnglishAndTheGameGoesOn)
         begin("talk2", {}, 1);
         const std::vector<std::string> japanese = error_texts();
         ASSERT_EQ(japanese.size(), 1u) << c.lines[0];
-        if (!c.japanese.empty()) EXPECT_EQ(japanese[0], S(c.japanese));
+        if (!c.japanese.empty()) {
+            EXPECT_EQ(japanese[0], S(c.japanese));
+        }
 
         // The same script started again in the English edition.
         app::Catalogue catalogue;
