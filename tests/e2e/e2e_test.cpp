@@ -10,14 +10,7 @@ using namespace e2e;
 
 // One whole game, start to farewell, by pointer and keys, checking the screen at every step.
 TEST_F(EndToEnd, WholeGameFromTitleToFarewell) {
-    script("call1", {"ch001「はじめまして！kg0よろしくね。」story=1.", "end"});
-    script("call2", {"ch001「はじめまして！kg0よろしくね。」story=1.", "end"});
-    script("call3", {"ch001「はじめまして！kg0よろしくね。」story=1.", "end"});
-    scripts("talk", 10,
-            {"ch002「ねえ、どっちがすき？」", "slctいぬ/5.ねこ", "ch003「いぬなんだ！」", "end",
-             "ch004「ねこなんだ！」", "end"});
-    scripts("sayonara", 3, {"ch005「またね。」story=99.", "end"});
-    script("sugusayonara", {"ch006「もう帰るの？」story=99.", "end"});
+    whole_game_scripts();
     launch();
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(m_x->windows_of(m_game.pid()).size(), 1u);
@@ -289,11 +282,8 @@ TEST_F(EndToEnd, ALongErrorBoxFitsAndGivesTheKeyboardBack) {
 // dialog type, without maximise or minimise, with the game's icon; closed, it leaves the game
 // window active.
 TEST_F(EndToEnd, TheBoxIsADialogOfTheGameWindow) {
-    Child wm = Child::start({"openbox", "--sm-disable"}, {}, dir() / "openbox.log", {"DISPLAY=" + m_x->name()});
-    auto wm_ready = [&] { return !m_x->property(m_x->root(), "_NET_SUPPORTING_WM_CHECK").empty(); };
-    for (const auto end = Clock::now() + patience; !wm_ready() && Clock::now() < end;)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(wm_ready()) << "openbox did not start";
+    Child wm = start_window_manager();
+    ASSERT_FALSE(HasFailure());
     scripts("call", 3, {"ch001「いち」goto1x.", "ch002「に」", "end"});
     launch();
     ASSERT_FALSE(HasFailure());

@@ -290,6 +290,27 @@ protected:
     void scripts(const std::string& stem, int count, const std::vector<std::string>& lines) {
         for (int n = 1; n <= count; ++n) script(stem + std::to_string(n), lines);
     }
+    // A whole game in a few lines: every call meets her and moves to stage 1, every talk offers
+    // two answers with a line each, every goodbye ends the game.
+    void whole_game_scripts() {
+        scripts("call", 3, {"ch001「はじめまして！kg0よろしくね。」story=1.", "end"});
+        scripts("talk", 10,
+                {"ch002「ねえ、どっちがすき？」", "slctいぬ/5.ねこ", "ch003「いぬなんだ！」", "end",
+                 "ch004「ねこなんだ！」", "end"});
+        scripts("sayonara", 3, {"ch005「またね。」story=99.", "end"});
+        script("sugusayonara", {"ch006「もう帰るの？」story=99.", "end"});
+    }
+
+    // Starts a window manager (openbox) on the fixture's X server and waits until it has taken
+    // the screen; a failure is recorded when it does not.
+    Child start_window_manager() {
+        Child wm = Child::start({"openbox", "--sm-disable"}, {}, m_dir / "openbox.log", {"DISPLAY=" + m_x->name()});
+        auto ready = [&] { return !m_x->property(m_x->root(), "_NET_SUPPORTING_WM_CHECK").empty(); };
+        for (const auto end = Clock::now() + patience; !ready() && Clock::now() < end;)
+            std::this_thread::sleep_for(20ms);
+        if (!ready()) ADD_FAILURE() << "openbox did not start";
+        return wm;
+    }
 
     // Starts the game (by default the one built, in the fixture's folder) with its arguments,
     // and waits for its window, m_scale times 600 x 420; a dummy video driver would show no

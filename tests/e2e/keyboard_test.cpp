@@ -22,17 +22,9 @@ std::function<bool(const Shot&)> focus_on(int focused, int shown = 4) {
 }
 
 TEST_F(EndToEnd, WholeGameByKeysAlone) {
-    Child wm = Child::start({"openbox", "--sm-disable"}, {}, dir() / "openbox.log", {"DISPLAY=" + m_x->name()});
-    auto wm_ready = [&] { return !m_x->property(m_x->root(), "_NET_SUPPORTING_WM_CHECK").empty(); };
-    for (const auto end = Clock::now() + patience; !wm_ready() && Clock::now() < end;)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(wm_ready()) << "openbox did not start";
-    scripts("call", 3, {"ch001「はじめまして！kg0よろしくね。」story=1.", "end"});
-    scripts("talk", 10,
-            {"ch002「ねえ、どっちがすき？」", "slctいぬ/5.ねこ", "ch003「いぬなんだ！」", "end",
-             "ch004「ねこなんだ！」", "end"});
-    scripts("sayonara", 3, {"ch005「またね。」story=99.", "end"});
-    script("sugusayonara", {"ch006「もう帰るの？」story=99.", "end"});
+    Child wm = start_window_manager();
+    ASSERT_FALSE(HasFailure());
+    whole_game_scripts();
     launch();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));

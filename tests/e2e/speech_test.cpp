@@ -33,12 +33,7 @@ class Speech : public EndToEnd {
 protected:
     void SetUp() override {
         EndToEnd::SetUp();
-        scripts("call", 3, {"ch001「はじめまして！kg0よろしくね。」story=1.", "end"});
-        scripts("talk", 10,
-                {"ch002「ねえ、どっちがすき？」", "slctいぬ/5.ねこ", "ch003「いぬなんだ！」", "end",
-                 "ch004「ねこなんだ！」", "end"});
-        scripts("sayonara", 3, {"ch005「またね。」story=99.", "end"});
-        script("sugusayonara", {"ch006「もう帰るの？」story=99.", "end"});
+        whole_game_scripts();
     }
 
     fs::path socket() const { return dir() / "speechd.sock"; }
