@@ -212,19 +212,6 @@ std::optional<std::vector<std::string>> match(std::string_view pattern, std::str
 
 }  // namespace
 
-std::string fill(std::string_view format, const std::vector<std::string>& args) {
-    std::string out;
-    std::size_t k = 0;
-    for (std::size_t at = 0;;) {
-        const std::size_t hole = format.find("%s", at);
-        out.append(format.substr(at, hole == std::string_view::npos ? std::string_view::npos : hole - at));
-        if (hole == std::string_view::npos) break;
-        if (k < args.size()) out += args[k++];
-        at = hole + 2;
-    }
-    return out;
-}
-
 std::string shown_sentence(std::string_view context, std::string_view sjis_form, const std::vector<std::string>& args) {
     const auto found = g_catalogue.size() > 0 ? g_catalogue.find(context, gui::to_utf8(sjis_form)) : std::nullopt;
     return fill(found ? gui::sjis(*found) : std::string(sjis_form), args);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
+
 namespace app {
 
 enum class Edition { japanese, english };
@@ -81,8 +83,8 @@ std::string shown_paragraphs(std::string_view context, std::string_view text);
 // one, else the sentence itself, with `args` in place of each "%s", byte for byte.
 std::string shown_sentence(std::string_view context, std::string_view sjis_form, const std::vector<std::string>& args);
 
-// `format` with each "%s" in turn replaced by the next of `args`, byte for byte.
-std::string fill(std::string_view format, const std::vector<std::string>& args);
+// Each "%s" of a form filled in turn, as the game's messages are (base/text.h).
+using base::fill;
 
 // The value of --lang among the arguments, as getopt would find it ("--lang X" or "--lang=X",
 // before a "--"), for what is said before the command line is read; nothing when not given.

@@ -161,8 +161,9 @@ int command_line(int argc, char** argv, const std::string& player, const std::st
             options.scale = value[0] - '0';
             break;
         case lang:
+            // The edition itself is taken from the arguments before they are read here, so that
+            // --help is said in it too (app::lang_argument); here a wrong value is refused.
             if (value != "ja" && value != "en") return refuse("--lang takes ja or en, not '" + value + "'");
-            options.lang = value;
             break;
         case check:
         case export_option:

@@ -15,10 +15,9 @@ struct Options {
     Action action = Action::play;
     std::vector<std::string> paths;  // the scripts to check, or the one folder to export into
     Trying trying;
-    bool watch = false;               // with --try: start the script again whenever it is saved
-    std::optional<int> scale;         // the window's scale asked for, 1 to 4
-    std::optional<std::string> lang;  // the edition asked for: "ja" or "en"
-    bool speak = false;               // speech on from the start
+    bool watch = false;        // with --try: start the script again whenever it is saved
+    std::optional<int> scale;  // the window's scale asked for, 1 to 4
+    bool speak = false;        // speech on from the start
 };
 
 // The exit code when the program is to end here (0 for an answer, 1 when the answer could not be

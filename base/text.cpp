@@ -11,4 +11,17 @@ std::string format(std::string_view sjis_template, std::string_view arg) {
     return out;
 }
 
+std::string fill(std::string_view form, const std::vector<std::string>& args) {
+    std::string out;
+    std::size_t k = 0;
+    for (std::size_t at = 0;;) {
+        const std::size_t hole = form.find("%s", at);
+        out.append(form.substr(at, hole == std::string_view::npos ? std::string_view::npos : hole - at));
+        if (hole == std::string_view::npos) break;
+        if (k < args.size()) out += args[k++];
+        at = hole + 2;
+    }
+    return out;
+}
+
 }  // namespace base

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace base {
 
@@ -12,5 +13,9 @@ constexpr bool is_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c 
 
 // Replaces the first "%s" of a Shift-JIS template with arg.
 std::string format(std::string_view sjis_template, std::string_view arg);
+
+// `form` with each "%s" in turn replaced by the next of `args`, byte for byte; a "%s" past the last
+// argument is dropped.
+std::string fill(std::string_view form, const std::vector<std::string>& args);
 
 }  // namespace base

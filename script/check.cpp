@@ -630,19 +630,7 @@ void check_script(std::string_view text, CheckSink& sink) {
 
 std::string_view english(Says says) { return says_english[static_cast<std::size_t>(says)]; }
 
-std::string english(Says says, const std::vector<std::string>& args) {
-    const std::string_view form = english(says);
-    std::string out;
-    std::size_t k = 0;
-    for (std::size_t at = 0;;) {
-        const std::size_t hole = form.find("%s", at);
-        out.append(form.substr(at, hole == std::string_view::npos ? std::string_view::npos : hole - at));
-        if (hole == std::string_view::npos) break;
-        if (k < args.size()) out += args[k++];
-        at = hole + 2;
-    }
-    return out;
-}
+std::string english(Says says, const std::vector<std::string>& args) { return base::fill(english(says), args); }
 
 Diagnostic finding(std::int32_t line, bool error, Says says, std::vector<std::string> args, std::int32_t column) {
     Diagnostic d{line, error, english(says, args), column};

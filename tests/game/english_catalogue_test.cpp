@@ -16,6 +16,7 @@
 #include "script/linebuffer.h"
 #include "script/reader.h"
 #include "tests/game/harness.h"
+#include "tests/support/text.h"
 
 using namespace game_test;
 
@@ -134,17 +135,6 @@ std::vector<Shown> builtin_shown_texts() {
     return out;
 }
 
-std::vector<std::string> split_rows(const std::string& text) {
-    std::vector<std::string> rows;
-    std::size_t start = 0;
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', start)) {
-        rows.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    rows.push_back(text.substr(start));
-    return rows;
-}
-
 // Where an English text breaks the rules of the edition, or "": drawable in Shift-JIS, as every
 // label draws; set without corner brackets and without "&", which a label takes as a mnemonic;
 // rows neither empty nor edged with spaces, each within `width` pixels of `prefix` (the slot
@@ -155,8 +145,8 @@ std::string english_fault(const std::string& english, const std::string& japanes
     if (utf8(gui::sjis(english)) != english) return "a character Shift-JIS lacks";
     if (english.find("「") != std::string::npos || english.find("」") != std::string::npos) return "corner brackets";
     if (english.find('&') != std::string::npos) return "an ampersand, drawn as a mnemonic";
-    const std::vector<std::string> rows = split_rows(english);
-    const std::size_t most = std::min(split_rows(japanese).size() + 1, most_rows);
+    const std::vector<std::string_view> rows = test_support::split(english, "\n");
+    const std::size_t most = std::min(test_support::split(japanese, "\n").size() + 1, most_rows);
     if (rows.size() > most) return std::to_string(rows.size()) + " rows; at most " + std::to_string(most);
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const std::string row = "row " + std::to_string(k + 1);

@@ -11,6 +11,7 @@
 #include "content/resources.h"
 #include "gui/resources.h"
 #include "gui/text.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -149,17 +150,6 @@ std::string encoding_fault(std::string_view text) {
     }
     if (text.ends_with("\r\n")) return "line break after the last line";
     return "";
-}
-
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", start)) {
-        lines.push_back(text.substr(start, at - start));
-        start = at + 2;
-    }
-    lines.push_back(text.substr(start));
-    return lines;
 }
 
 struct ParsedLine {
@@ -318,7 +308,7 @@ TEST_F(BuiltinScripts, AreShiftJisWithCrLfBetweenLinesAndNoneAfterTheLast) {
 TEST_F(BuiltinScripts, EveryLineHasItsPlacePictureCommandsAndRows) {
     for (const ScriptShape& script : script_shapes()) {
         SCOPED_TRACE(script.name);
-        const std::vector<std::string_view> lines = split_lines(script_text(script.name));
+        const std::vector<std::string_view> lines = test_support::split(script_text(script.name), "\r\n");
         std::vector<std::string> shapes;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const ParsedLine line = parse_line(lines[i], static_cast<int>(i + 1));
@@ -336,7 +326,7 @@ TEST_F(BuiltinScripts, EveryLineHasItsPlacePictureCommandsAndRows) {
 TEST_F(BuiltinScripts, EachPictureIsNamedByItsNumberOfLines) {
     std::map<std::string, int> counts;
     for (const ScriptShape& script : script_shapes()) {
-        const std::vector<std::string_view> lines = split_lines(script_text(script.name));
+        const std::vector<std::string_view> lines = test_support::split(script_text(script.name), "\r\n");
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const ParsedLine line = parse_line(lines[i], static_cast<int>(i + 1));
             if (!line.code.empty()) ++counts[line.code];

@@ -20,6 +20,7 @@
 #include "content/resources.h"
 #include "gui/resources.h"
 #include "gui/text.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -56,17 +57,6 @@ std::size_t run_at(const std::vector<std::string_view>& chars, std::size_t i,
     return n;
 }
 
-std::vector<std::string_view> split_rows(std::string_view utterance) {
-    std::vector<std::string_view> rows;
-    std::size_t start = 0;
-    for (std::size_t at = utterance.find("kg0"); at != std::string_view::npos; at = utterance.find("kg0", start)) {
-        rows.push_back(utterance.substr(start, at - start));
-        start = at + 3;
-    }
-    rows.push_back(utterance.substr(start));
-    return rows;
-}
-
 std::string fault_in_row(std::string_view row, std::size_t index) {
     const std::vector<std::string_view> chars = characters(row);
     const std::string where = " in row " + std::to_string(index + 1);
@@ -91,7 +81,7 @@ std::string fault_in_row(std::string_view row, std::size_t index) {
 // The first fault of one utterance, from its 「 to its 」 with the row breaks between, or "".
 std::string typography_fault(std::string_view utterance) {
     if (!utterance.starts_with("「") || !utterance.ends_with("」")) return "not one utterance in 「」";
-    const std::vector<std::string_view> rows = split_rows(utterance);
+    const std::vector<std::string_view> rows = test_support::split(utterance, "kg0");
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const std::string fault = fault_in_row(rows[k], k);
         if (!fault.empty()) return fault;
