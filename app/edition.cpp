@@ -182,7 +182,7 @@ Catalogue read_catalogue(const std::string& locale_folder, Edition edition, std:
     Catalogue catalogue;
     problem.clear();
     if (locale_folder.empty())
-        problem = which + ": the program's own folder is not known";
+        problem = which + ": no folder of catalogues was found beside the program";
     else if (const std::string path = catalogue_path(locale_folder, edition); !catalogue.load(path))
         problem = which + " " + gui::path_utf8(path) + ": " + catalogue.error();
     return catalogue;
