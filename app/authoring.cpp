@@ -123,7 +123,8 @@ void remove_what_was_left(const std::string& folder) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         const std::string_view builtin = bytes_of(gui::find_resource("TEXT", *name));
-        struct stat st {}, now {};
+        struct stat st {
+        }, now{};
         std::string held;
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             read_open(fd, builtin.size(), held) && builtin.starts_with(held) && ::lstat(path.c_str(), &now) == 0 &&

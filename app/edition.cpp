@@ -132,8 +132,7 @@ bool Catalogue::read(std::string_view bytes) {
     };
     for (std::uint64_t k = 0; k < count; ++k) {
         Entry entry;
-        if (!string_at(originals, k, entry.original) || !string_at(translations, k, entry.translation))
-            return false;
+        if (!string_at(originals, k, entry.original) || !string_at(translations, k, entry.translation)) return false;
         // The translation of the header (the empty original) is not one.
         if (!entry.original.empty()) ++size;
         entries.push_back(entry);

@@ -69,7 +69,8 @@ const std::string& catalogue_problem();
 // The path of an edition's catalogue under the locale folder: <folder>/<code>/LC_MESSAGES/nugaroll.mo.
 std::string catalogue_path(const std::string& locale_folder, Edition edition);
 
-// The edition's catalogue from the locale folder (empty when none was found beside the program). When it cannot be read, `problem` says which and why in one sentence, in English
+// The edition's catalogue from the locale folder (empty when none was found beside the program). When it cannot be
+// read, `problem` says which and why in one sentence, in English
 // ("cannot read the English catalogue PATH: REASON"), and the catalogue is empty.
 Catalogue read_catalogue(const std::string& locale_folder, Edition edition, std::string& problem);
 

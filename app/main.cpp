@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     // text is then shown as written. It is chosen before the command line is answered, which it
     // translates too.
     bool language_named = false;
-    const app::Edition edition =
-        app::choose_edition(options.lang, [](const char* name) { return std::getenv(name); }, &language_named);
+    const app::Edition edition = app::choose_edition(
+        options.lang, [](const char* name) { return std::getenv(name); }, &language_named);
     std::string problem;
     app::Catalogue catalogue;
     if (language_named) catalogue = app::read_catalogue(locale_folder(NUGAROLL_LOCALE_FROM_PROGRAM), edition, problem);

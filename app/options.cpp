@@ -148,7 +148,8 @@ struct Reading {
 std::string not_taken(char** argv) {
     const std::string given = argv[optind - 1];
     // '?': an option not known, or a long one given a value it does not take.
-    if (optopt != 0 && given.starts_with("--")) return "option '" + given.substr(0, given.find('=')) + "' takes no value";
+    if (optopt != 0 && given.starts_with("--"))
+        return "option '" + given.substr(0, given.find('=')) + "' takes no value";
     if (optopt != 0) return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
     return "unrecognized option '" + given + "'";
 }
@@ -171,7 +172,9 @@ std::string take_action(int c, const std::string& value, Options& options, Readi
 
 // One option as getopt_long returned it, with its value: the mistake it makes, or the empty text.
 std::string take(int c, const std::string& value, char** argv, Options& options, Reading& reading) {
-    const auto with_try = [&](const char* name) { reading.without_try = reading.without_try ? reading.without_try : name; };
+    const auto with_try = [&](const char* name) {
+        reading.without_try = reading.without_try ? reading.without_try : name;
+    };
     switch (c) {
     case 'h':
     case 'V':
@@ -191,9 +194,7 @@ std::string take(int c, const std::string& value, char** argv, Options& options,
     case check:
     case export_option:
     case try_option: return take_action(c, value, options, reading);
-    case flag:
-        with_try("--flag");
-        return parse_flag(value, options.trying);
+    case flag: with_try("--flag"); return parse_flag(value, options.trying);
     case stage: {
         std::int32_t s = 0;
         if (!parse_int(value, s)) return "--stage: '" + value + "' is not an integer";
@@ -234,8 +235,7 @@ int command_line(int argc, char** argv, Options& options) {
     return -1;
 }
 
-int answer(const Options& options, const std::string& player, const std::string& installed,
-           const std::string& guide) {
+int answer(const Options& options, const std::string& player, const std::string& installed, const std::string& guide) {
     switch (options.answer) {
     case Options::Answer::none: return -1;
     case Options::Answer::help: print_usage(player, installed, guide); break;

@@ -32,8 +32,7 @@ int command_line(int argc, char** argv, Options& options);
 // answer could not be written), or -1 when there is none to say. `player` and `installed` are the
 // data folders the help names, `guide` the folder of the guide to the script language (may be
 // empty).
-int answer(const Options& options, const std::string& player, const std::string& installed,
-           const std::string& guide);
+int answer(const Options& options, const std::string& player, const std::string& installed, const std::string& guide);
 
 // Ends the program's own output: whatever could not be written to the standard output (a full
 // disk, a closed pipe) is said on the error stream. Returns `code`, or 1 after such an error.

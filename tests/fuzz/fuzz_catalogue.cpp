@@ -29,7 +29,8 @@ std::optional<std::vector<Plain>> plain_reading(std::string_view bytes) {
     if (magic != 0x950412deU && magic != 0xde120495U) return std::nullopt;
     const bool swapped = magic == 0xde120495U;
     if (word(bytes, 4, swapped) >> 16 != 0) return std::nullopt;
-    const std::uint64_t count = word(bytes, 8, swapped), tables[] = {word(bytes, 12, swapped), word(bytes, 16, swapped)};
+    const std::uint64_t count = word(bytes, 8, swapped),
+                        tables[] = {word(bytes, 12, swapped), word(bytes, 16, swapped)};
     for (const std::uint64_t table : tables)
         if (table + count * 8 > bytes.size()) return std::nullopt;
     std::vector<Plain> out(count);
@@ -57,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Words of the game looked up in whatever was read.
     for (const auto& [context, msgid] : {std::pair<std::string_view, std::string_view>{"menu", "よぶ"},
-                                         {"help", ""}, {"", ""}, {"error", "%s リソースが見つかりません"}})
+                                         {"help", ""},
+                                         {"", ""},
+                                         {"error", "%s リソースが見つかりません"}})
         if (const auto found = catalogue.find(context, msgid); found && found->empty()) std::abort();
     bool sorted = true;
     for (std::size_t k = 1; k < plain->size() && sorted; ++k) sorted = (*plain)[k - 1].original < (*plain)[k].original;

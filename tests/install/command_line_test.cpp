@@ -1,6 +1,6 @@
 // The command line of the real program: the answers, their streams and exit codes.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <iconv.h>
 #include <spawn.h>
 #include <sys/resource.h>
