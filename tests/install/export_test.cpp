@@ -127,9 +127,9 @@ TEST_F(Export, AKillHalfwayLeavesNoPartOfAScript) {
     EXPECT_EQ(ran.exit_code, 0);
 }
 
-// Ended by a signal at any moment of its first milliseconds, or by the file size limit as it
-// writes: the folder holds scripts at their names and nothing else, no hidden file of a script
-// that was being written.
+// Ended by a signal at any moment of its first tens of milliseconds, while it writes, or by the
+// file size limit as it writes: the folder holds scripts at their names and nothing else, no
+// hidden file of a script that was being written.
 TEST_F(Export, EndedAtAnyMomentLeavesNothingBehind) {
     const fs::path folder = m_dir / "text";
     const auto only_script_names = [&](const std::string& what) {
@@ -145,14 +145,14 @@ TEST_F(Export, EndedAtAnyMomentLeavesNothingBehind) {
     EXPECT_EQ(ran.exit_code, -1) << "not killed: " << ran.err;
     only_script_names("the file size limit");
     for (const int sig : {SIGKILL, SIGTERM, SIGINT, SIGHUP})
-        for (const int delay_us : {0, 500, 1000, 2000, 3000, 5000, 8000}) {
+        for (const int delay_ms : {0, 5, 10, 15, 20, 30, 40, 60}) {
             fs::remove_all(folder);
             auto child = test_support::Child::start({NUGAROLL_BINARY, "--export-scripts", folder.string()}, m_dir,
                                                     "/dev/null", {"DISPLAY=", "SDL_VIDEODRIVER=dummy"});
-            std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
             ::kill(child.pid(), sig);
             ASSERT_TRUE(child.wait(std::chrono::seconds(30)));
-            only_script_names(std::string(strsignal(sig)) + " after " + std::to_string(delay_us) + " us");
+            only_script_names(std::string(strsignal(sig)) + " after " + std::to_string(delay_ms) + " ms");
             expect_whole_scripts(folder, false, false);
         }
 }
