@@ -77,7 +77,7 @@ bool Catalogue::load(const std::string& path) {
         return false;
     }
     constexpr std::size_t most = 16 << 20;
-    std::string bytes;
+    auto bytes = std::make_shared<std::string>();
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         m_error = std::strerror(errno);
@@ -86,10 +86,10 @@ bool Catalogue::load(const std::string& path) {
     else if (static_cast<std::uint64_t>(st.st_size) > most)
         m_error = "larger than a catalogue may be (16 MiB)";
     else {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
+        bytes->resize(static_cast<std::size_t>(st.st_size));
         std::size_t have = 0;
-        while (have < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        while (have < bytes->size()) {
+            const ssize_t n = ::read(fd, bytes->data() + have, bytes->size() - have);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 m_error = n < 0 ? std::strerror(errno) : "cut short while it was read";
@@ -100,7 +100,7 @@ bool Catalogue::load(const std::string& path) {
     }
     ::close(fd);
     if (!m_error.empty()) return false;
-    return read(bytes);
+    return take(std::move(bytes));
 }
 
 // The .mo format: a magic number (which also gives the byte order), the revision, the count of
@@ -108,9 +108,12 @@ bool Catalogue::load(const std::string& path) {
 // offset a string, each string ended by a NUL. A context stands before its original, ended by 0x04.
 // The originals are sorted byte by byte. Nothing is copied but the file, and nothing is scanned but
 // the tables: strings that overlap, each as long as the file, cost no more than short ones.
-bool Catalogue::read(std::string_view bytes) {
+bool Catalogue::read(std::string_view bytes) { return take(std::make_shared<const std::string>(bytes)); }
+
+bool Catalogue::take(std::shared_ptr<const std::string> copy) {
     *this = {};
     m_error = "not a catalogue of the GNU .mo format";
+    const std::string_view bytes = *copy;
     if (bytes.size() < 20) return false;
     const std::uint32_t magic = word(bytes, 0, false);
     if (magic != 0x950412deU && magic != 0xde120495U) return false;
@@ -119,15 +122,13 @@ bool Catalogue::read(std::string_view bytes) {
     const std::uint64_t count = word(bytes, 8, swapped);
     const std::uint64_t originals = word(bytes, 12, swapped), translations = word(bytes, 16, swapped);
     if (originals + count * 8 > bytes.size() || translations + count * 8 > bytes.size()) return false;
-    auto copy = std::make_shared<const std::string>(bytes);
-    const std::string_view kept = *copy;
     std::vector<Entry> entries;
     entries.reserve(count);
     std::size_t size = 0;
     const auto string_at = [&](std::uint64_t table, std::uint64_t k, std::string_view& out) {
-        const std::uint64_t length = word(kept, table + k * 8, swapped), at = word(kept, table + k * 8 + 4, swapped);
-        if (at + length >= kept.size() || kept[at + length] != '\0') return false;
-        out = kept.substr(at, length);
+        const std::uint64_t length = word(bytes, table + k * 8, swapped), at = word(bytes, table + k * 8 + 4, swapped);
+        if (at + length >= bytes.size() || bytes[at + length] != '\0') return false;
+        out = bytes.substr(at, length);
         return true;
     };
     for (std::uint64_t k = 0; k < count; ++k) {

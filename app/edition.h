@@ -50,6 +50,9 @@ public:
     const std::string& error() const { return m_error; }
 
 private:
+    // Reads the catalogue in `bytes`, kept as they are.
+    bool take(std::shared_ptr<const std::string> bytes);
+
     struct Entry {
         std::string_view original, translation;  // into m_bytes; an original is context "\x04" msgid
     };
@@ -69,9 +72,9 @@ const std::string& catalogue_problem();
 // The path of an edition's catalogue under the locale folder: <folder>/<code>/LC_MESSAGES/nugaroll.mo.
 std::string catalogue_path(const std::string& locale_folder, Edition edition);
 
-// The edition's catalogue from the locale folder (empty when none was found beside the program). When it cannot be
-// read, `problem` says which and why in one sentence, in English
-// ("cannot read the English catalogue PATH: REASON"), and the catalogue is empty.
+// The edition's catalogue from the locale folder (empty when none was found beside the program).
+// When it cannot be read, `problem` says which and why in one sentence, in English ("cannot read
+// the English catalogue PATH: REASON"), and the catalogue is empty.
 Catalogue read_catalogue(const std::string& locale_folder, Edition edition, std::string& problem);
 
 // The text the player reads, in the edition: the catalogue's translation of `sjis` (Shift-JIS)
