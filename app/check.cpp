@@ -303,9 +303,15 @@ int check_command(const std::vector<std::string>& paths, const std::string& play
     CheckTotals totals = check_scripts(checked, print, note);
     if (!note.empty()) std::fprintf(stderr, "nugaroll: %s\n", note.c_str());
     std::printf("%s\n", check_summary(totals).c_str());
-    // The English edition's rows of the built-in scripts, which it shows in place of their Japanese.
-    if (app::edition() == app::Edition::english) {
-        const CheckTotals english = check_english(print, note);
+    // With the text folders, the built-in scripts too as the English edition shows them: their
+    // English rows, which it shows in place of the Japanese. Without its catalogue there is no
+    // English to check: that is the error (said when the catalogue was read).
+    if (app::edition() == app::Edition::english && paths.empty()) {
+        CheckTotals english;
+        if (app::catalogue_problem().empty())
+            english = check_english(print, note);
+        else
+            english.errors = 1;
         std::printf("%s\n", check_summary(english, true).c_str());
         totals.errors += english.errors;
     }

@@ -32,6 +32,7 @@ CheckTotals check_english(const Writer& write, std::string& note);
 std::string check_summary(const CheckTotals& totals, bool english = false);
 
 // --check: the given paths, or with none the text folders the game reads (in the working folder,
-// then in the player's `player_folder`); writes the report and the summary; the exit code, 1 when
-// there was an error, 2 when a path given is not there (then nothing is checked).
+// then in the player's `player_folder`) and, in the English edition, the built-in scripts' English
+// (an error when its catalogue could not be read); writes the report and the summaries; the exit
+// code, 1 when there was an error, 2 when a path given is not there (then nothing is checked).
 int check_command(const std::vector<std::string>& paths, const std::string& player_folder);

@@ -1,10 +1,15 @@
 // The edition: the choice from the locale, the catalogue reader and the lookup.
 #include "app/edition.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
-#include "gui/files.h"
 #include "gui/text.h"
 
 namespace app {
@@ -24,6 +29,7 @@ std::optional<Edition> edition_of(std::string_view language) {
 
 Edition g_edition = Edition::japanese;
 Catalogue g_catalogue;
+std::string g_problem;
 
 std::uint32_t word(std::string_view bytes, std::size_t at, bool swapped) {
     std::uint32_t w = 0;
@@ -63,21 +69,51 @@ Edition choose_edition(const std::optional<std::string>& lang, const std::functi
 const char* edition_code(Edition edition) { return edition == Edition::english ? "en" : "ja"; }
 
 bool Catalogue::load(const std::string& path) {
-    m_entries.clear();
-    try {
-        if (!gui::file_exists(path)) return false;
-        const gui::FileBytes file = gui::read_file(path, 16 << 20);
-        return read({file.data.get(), file.size});
-    } catch (const std::exception&) {
+    *this = {};
+    // Read with the system's own calls, so that why it failed is said in the program's words.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        m_error = std::strerror(errno);
         return false;
     }
+    constexpr std::size_t most = 16 << 20;
+    auto bytes = std::make_shared<std::string>();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        m_error = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        m_error = "not a file";
+    else if (static_cast<std::uint64_t>(st.st_size) > most)
+        m_error = "larger than a catalogue may be (16 MiB)";
+    else {
+        bytes->resize(static_cast<std::size_t>(st.st_size));
+        std::size_t have = 0;
+        while (have < bytes->size()) {
+            const ssize_t n = ::read(fd, bytes->data() + have, bytes->size() - have);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                m_error = n < 0 ? std::strerror(errno) : "cut short while it was read";
+                break;
+            }
+            have += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    if (!m_error.empty()) return false;
+    return take(std::move(bytes));
 }
 
 // The .mo format: a magic number (which also gives the byte order), the revision, the count of
 // strings, the offsets of the table of originals and of translations; each table a length and an
 // offset a string, each string ended by a NUL. A context stands before its original, ended by 0x04.
-bool Catalogue::read(std::string_view bytes) {
-    m_entries.clear();
+// The originals are sorted byte by byte. Nothing is copied but the file, and nothing is scanned but
+// the tables: strings that overlap, each as long as the file, cost no more than short ones.
+bool Catalogue::read(std::string_view bytes) { return take(std::make_shared<const std::string>(bytes)); }
+
+bool Catalogue::take(std::shared_ptr<const std::string> copy) {
+    *this = {};
+    m_error = "not a catalogue of the GNU .mo format";
+    const std::string_view bytes = *copy;
     if (bytes.size() < 20) return false;
     const std::uint32_t magic = word(bytes, 0, false);
     if (magic != 0x950412deU && magic != 0xde120495U) return false;
@@ -86,7 +122,9 @@ bool Catalogue::read(std::string_view bytes) {
     const std::uint64_t count = word(bytes, 8, swapped);
     const std::uint64_t originals = word(bytes, 12, swapped), translations = word(bytes, 16, swapped);
     if (originals + count * 8 > bytes.size() || translations + count * 8 > bytes.size()) return false;
-    std::map<std::string, std::string, std::less<>> entries;
+    std::vector<Entry> entries;
+    entries.reserve(count);
+    std::size_t size = 0;
     const auto string_at = [&](std::uint64_t table, std::uint64_t k, std::string_view& out) {
         const std::uint64_t length = word(bytes, table + k * 8, swapped), at = word(bytes, table + k * 8 + 4, swapped);
         if (at + length >= bytes.size() || bytes[at + length] != '\0') return false;
@@ -94,13 +132,16 @@ bool Catalogue::read(std::string_view bytes) {
         return true;
     };
     for (std::uint64_t k = 0; k < count; ++k) {
-        std::string_view original, translation;
-        if (!string_at(originals, k, original) || !string_at(translations, k, translation)) return false;
-        // Plural forms are not used; a translation of the header (the empty original) is not one.
-        if (original.empty() || original.find('\0') != std::string_view::npos) continue;
-        entries.emplace(original, translation.substr(0, translation.find('\0')));
+        Entry entry;
+        if (!string_at(originals, k, entry.original) || !string_at(translations, k, entry.translation)) return false;
+        // The translation of the header (the empty original) is not one.
+        if (!entry.original.empty()) ++size;
+        entries.push_back(entry);
     }
+    m_bytes = std::move(copy);
     m_entries = std::move(entries);
+    m_size = size;
+    m_error.clear();
     return true;
 }
 
@@ -108,22 +149,43 @@ std::optional<std::string_view> Catalogue::find(std::string_view context, std::s
     std::string key;
     key.reserve(context.size() + 1 + msgid.size());
     key.append(context).append(1, '\x04').append(msgid);
-    const auto found = m_entries.find(key);
-    if (found == m_entries.end() || found->second.empty()) return std::nullopt;
-    return std::string_view(found->second);
+    // Each comparison reads no further than the key: an original with plural forms holds a NUL
+    // after its text, and matches no key.
+    const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), std::string_view(key),
+                                        [](const Entry& e, std::string_view k) { return e.original < k; });
+    if (found == m_entries.end() || found->original != key) return std::nullopt;
+    // Plural forms are not used: the first translation only.
+    const std::string_view translation = found->translation.substr(0, found->translation.find('\0'));
+    if (translation.empty()) return std::nullopt;
+    return translation;
 }
 
-void set_edition(Edition edition, Catalogue catalogue) {
+void set_edition(Edition edition, Catalogue catalogue, std::string problem) {
     g_edition = edition;
     g_catalogue = std::move(catalogue);
+    g_problem = std::move(problem);
 }
 
 Edition edition() { return g_edition; }
 
 const Catalogue& catalogue() { return g_catalogue; }
 
+const std::string& catalogue_problem() { return g_problem; }
+
 std::string catalogue_path(const std::string& locale_folder, Edition edition) {
     return locale_folder + "/" + edition_code(edition) + "/LC_MESSAGES/nugaroll.mo";
+}
+
+Catalogue read_catalogue(const std::string& locale_folder, Edition edition, std::string& problem) {
+    const std::string which =
+        std::string("cannot read the ") + (edition == Edition::english ? "English" : "Japanese") + " catalogue";
+    Catalogue catalogue;
+    problem.clear();
+    if (locale_folder.empty())
+        problem = which + ": no folder of catalogues was found beside the program";
+    else if (const std::string path = catalogue_path(locale_folder, edition); !catalogue.load(path))
+        problem = which + " " + gui::path_utf8(path) + ": " + catalogue.error();
+    return catalogue;
 }
 
 std::string shown(std::string_view context, const std::string& sjis) {
@@ -230,20 +292,6 @@ std::string shown_paragraphs(std::string_view context, std::string_view text) {
         rest.remove_prefix(end + 2);
     }
     return out;
-}
-
-std::optional<std::string> lang_argument(int argc, char** argv) {
-    std::optional<std::string> lang;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--") break;
-        if (arg == "--lang" && i + 1 < argc)
-            lang = argv[++i];
-        else if (arg.starts_with("--lang="))
-            lang = std::string(arg.substr(7));
-    }
-    if (lang && *lang != "ja" && *lang != "en") return std::nullopt;
-    return lang;
 }
 
 std::string shown_message(const std::string& sjis) {

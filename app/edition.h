@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,29 +31,51 @@ Edition choose_edition(const std::optional<std::string>& lang, const std::functi
 const char* edition_code(Edition edition);
 
 // A catalogue compiled by msgfmt (the GNU .mo format): every translation by its context and its
-// original text.
+// original text. It keeps one copy of the file's bytes and looks each text up in the file's own
+// table of originals, sorted as msgfmt sorts it: its memory is the file's size and a few words an
+// entry, however the file's strings overlap.
 class Catalogue {
 public:
     // Reads the .mo file at `path`; false (and an empty catalogue) when it cannot be read or is not
-    // a catalogue.
+    // a catalogue, `error()` then saying why.
     bool load(const std::string& path);
     // Reads a catalogue from its bytes; false when they are not one.
     bool read(std::string_view bytes);
     // The translation of `msgid` (UTF-8) in `context`, or nothing.
     std::optional<std::string_view> find(std::string_view context, std::string_view msgid) const;
-    std::size_t size() const { return m_entries.size(); }
+    // The count of entries with a translation, the header not counted.
+    std::size_t size() const { return m_size; }
+    // Why the last load or read failed, in English: the system's reason, or what is wrong with the
+    // file; empty after a success.
+    const std::string& error() const { return m_error; }
 
 private:
-    std::map<std::string, std::string, std::less<>> m_entries;  // context "\x04" msgid → msgstr
+    // Reads the catalogue in `bytes`, kept as they are.
+    bool take(std::shared_ptr<const std::string> bytes);
+
+    struct Entry {
+        std::string_view original, translation;  // into m_bytes; an original is context "\x04" msgid
+    };
+    std::shared_ptr<const std::string> m_bytes;  // shared by copies, so that the views stay valid
+    std::vector<Entry> m_entries;                // in the file's order
+    std::size_t m_size = 0;
+    std::string m_error;
 };
 
-// The edition the game is played in and its catalogue; Japanese and empty until set.
-void set_edition(Edition edition, Catalogue catalogue = {});
+// The edition the game is played in and its catalogue; Japanese and empty until set. `problem`
+// says why the catalogue that was to be read could not be (as `read_catalogue` says it), or is empty.
+void set_edition(Edition edition, Catalogue catalogue = {}, std::string problem = {});
 Edition edition();
 const Catalogue& catalogue();
+const std::string& catalogue_problem();
 
 // The path of an edition's catalogue under the locale folder: <folder>/<code>/LC_MESSAGES/nugaroll.mo.
 std::string catalogue_path(const std::string& locale_folder, Edition edition);
+
+// The edition's catalogue from the locale folder (empty when none was found beside the program).
+// When it cannot be read, `problem` says which and why in one sentence, in English ("cannot read
+// the English catalogue PATH: REASON"), and the catalogue is empty.
+Catalogue read_catalogue(const std::string& locale_folder, Edition edition, std::string& problem);
 
 // The text the player reads, in the edition: the catalogue's translation of `sjis` (Shift-JIS)
 // in `context`, as Shift-JIS; `sjis` itself when there is none or the edition is Japanese.
@@ -85,9 +107,5 @@ std::string shown_sentence(std::string_view context, std::string_view sjis_form,
 
 // Each "%s" of a form filled in turn, as the game's messages are (base/text.h).
 using base::fill;
-
-// The value of --lang among the arguments, as getopt would find it ("--lang X" or "--lang=X",
-// before a "--"), for what is said before the command line is read; nothing when not given.
-std::optional<std::string> lang_argument(int argc, char** argv);
 
 }  // namespace app

@@ -19,19 +19,20 @@ int main(int argc, char** argv) {
     const std::string player = player_data_folder("nugaroll");
     const std::string installed = installed_data_folder(NUGAROLL_DATA_FROM_PROGRAM);
     Options options;
+    if (const int code = command_line(argc, argv, options); code >= 0) return code;
     // The edition: --lang, else the locale's, whether or not that locale is installed here. Its
-    // catalogue lies beside the program as its data does; without one, the text is shown as written.
-    // It is chosen before the command line is answered, which it translates too.
+    // catalogue lies beside the program as its data does; one that cannot be read is said, and the
+    // text is then shown as written. It is chosen before the command line is answered, which it
+    // translates too.
     bool language_named = false;
     const app::Edition edition = app::choose_edition(
-        app::lang_argument(argc, argv), [](const char* name) { return std::getenv(name); }, &language_named);
+        options.lang, [](const char* name) { return std::getenv(name); }, &language_named);
+    std::string problem;
     app::Catalogue catalogue;
-    if (const std::string locale = locale_folder(NUGAROLL_LOCALE_FROM_PROGRAM); !locale.empty() && language_named)
-        catalogue.load(app::catalogue_path(locale, edition));
-    app::set_edition(edition, std::move(catalogue));
-    if (const int code =
-            command_line(argc, argv, player, installed, guide_folder(NUGAROLL_GUIDE_FROM_PROGRAM), options);
-        code >= 0)
+    if (language_named) catalogue = app::read_catalogue(locale_folder(NUGAROLL_LOCALE_FROM_PROGRAM), edition, problem);
+    if (!problem.empty()) std::fprintf(stderr, "nugaroll: %s\n", problem.c_str());
+    app::set_edition(edition, std::move(catalogue), problem);
+    if (const int code = answer(options, player, installed, guide_folder(NUGAROLL_GUIDE_FROM_PROGRAM)); code >= 0)
         return code;
     set_data_folders(player, installed);
     // The authors' tools need no window, only the built-in resources, which the game's start

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 #include "app/edition.h"
 #include "gui/text.h"
@@ -14,73 +15,77 @@
 
 namespace {
 
-// Every line of the help fits a terminal of 80 columns, but for the folders it names.
+// The help in English, a paragraph at a time as the catalogues translate it (po/ja.po has the
+// Japanese; tools/update-po takes the paragraphs from here). Every line fits a terminal of 80
+// columns, but for the folders it names.
+constexpr std::string_view help_text =
+    "Usage: nugaroll [--help | --version] [--scale N]\n"
+    "                [--lang ja|en] [--speak]\n"
+    "       nugaroll --check [PATH...]\n"
+    "       nugaroll --export-scripts DIR\n"
+    "       nugaroll --try SCRIPT [--flag N=V]... [--stage S] [--watch] [--scale N]\n"
+    "\n"
+    "NUGAROLL GIRL: a small character-talk game in Japanese. A girl of the NUGAROLL\n"
+    "confection talks with you; call her, talk to her, call her by name, touch her,\n"
+    "and say goodbye when you are done.\n"
+    "\n"
+    "Keys and mouse:\n"
+    "  click, Enter, Space  start from the title; read on while she talks\n"
+    "  1 to 4               choose the command or the answer in that slot\n"
+    "  F11, Alt+Enter       fullscreen, and back to the window\n"
+    "  V                    speech on and off (read aloud by speech-dispatcher)\n"
+    "  Up, Down, Tab,       move a highlight over the commands or the answers; Enter\n"
+    "  Shift+Tab            or Space then chooses the one highlighted\n"
+    "  Esc                  leave fullscreen\n"
+    "Game controller:\n"
+    "  d-pad, left stick    move the highlight, as Up and Down do\n"
+    "  A                    as Enter: start, read on, choose, close a box\n"
+    "  Start                fullscreen, and back to the window\n"
+    "  Y                    speech on and off, as V\n"
+    "To quit, say goodbye (the last command) and click the ending picture, or close\n"
+    "the window.\n"
+    "\n"
+    "Files the game reads (playing writes none):\n"
+    "  files/ch001.bmp ... ch008.bmp  her pictures (Windows bitmaps)\n"
+    "  text/<script>.txt              scripts that replace built-in ones (Shift-JIS)\n"
+    "Each is looked for in the working folder first, then in\n"
+    "  %s\n"
+    "and pictures last in the game's own data folder\n"
+    "  %s\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "  --scale N      draw the window N times larger (N from 1 to 4); without it, the\n"
+    "                 desktop's scale (GDK_SCALE, QT_SCALE_FACTOR, or Xft.dpi / 96);\n"
+    "                 never larger than the screen has room for\n"
+    "  --lang ja|en   play the Japanese or the English edition; without it, the\n"
+    "                 locale's (LANGUAGE, LC_ALL, LC_MESSAGES, LANG): English for\n"
+    "                 any language but Japanese, Japanese for C or none set\n"
+    "  --speak        start with speech on: the title, each line, the menu, the\n"
+    "                 choices and every box read aloud by the desktop's speech\n"
+    "                 service (speech-dispatcher), in the player's own voice\n"
+    "\n"
+    "For script authors:\n"
+    "  --check [PATH...]     check scripts (files, or folders of .txt files; by\n"
+    "                        default the text folders above) without a window;\n"
+    "                        prints PATH:LINE:COLUMN: error|warning: MESSAGE, then\n"
+    "                        a summary; exit status 1 if there was an error\n"
+    "  --export-scripts DIR  write the built-in scripts into DIR as <script>.txt\n"
+    "  --try SCRIPT          start the game straight in SCRIPT: call1-3, name1-5,\n"
+    "                        talk1-10, touch1-5, sayonara1-3 or sugusayonara\n"
+    "    --flag N=V          with flag N (1 to 50) set to V first; may be repeated\n"
+    "    --stage S           at story stage S (by default 0 for the call scripts,\n"
+    "                        1 for the others)\n"
+    "    --watch             start the script again each time its file, or a\n"
+    "                        picture it shows, is saved\n"
+    "\n"
+    "The script language, and what each message of --check means:\n"
+    "  %s\n"
+    "  (in Japanese: SCRIPTING.ja.md beside it)\n";
+
 void print_usage(const std::string& player, const std::string& installed, const std::string& guide) {
-    // Said in the edition's language, a paragraph at a time (po/ja.po has the Japanese).
-    const std::string usage = app::shown_paragraphs(
-        "help", "Usage: nugaroll [--help | --version] [--scale N]\n"
-                "       nugaroll --check [PATH...]\n"
-                "       nugaroll --export-scripts DIR\n"
-                "       nugaroll --try SCRIPT [--flag N=V]... [--stage S] [--watch] [--scale N]\n"
-                "\n"
-                "NUGAROLL GIRL: a small character-talk game in Japanese. A girl of the NUGAROLL\n"
-                "confection talks with you; call her, talk to her, call her by name, touch her,\n"
-                "and say goodbye when you are done.\n"
-                "\n"
-                "Keys and mouse:\n"
-                "  click, Enter, Space  start from the title; read on while she talks\n"
-                "  1 to 4               choose the command or the answer in that slot\n"
-                "  F11, Alt+Enter       fullscreen, and back to the window\n"
-                "  V                    speech on and off (read aloud by speech-dispatcher)\n"
-                "  Up, Down, Tab,       move a highlight over the commands or the answers; Enter\n"
-                "  Shift+Tab            or Space then chooses the one highlighted\n"
-                "  Esc                  leave fullscreen\n"
-                "Game controller:\n"
-                "  d-pad, left stick    move the highlight, as Up and Down do\n"
-                "  A                    as Enter: start, read on, choose, close a box\n"
-                "  Start                fullscreen, and back to the window\n"
-                "  Y                    speech on and off, as V\n"
-                "To quit, say goodbye (the last command) and click the ending picture, or close\n"
-                "the window.\n"
-                "\n"
-                "Files the game reads (playing writes none):\n"
-                "  files/ch001.bmp ... ch008.bmp  her pictures (Windows bitmaps)\n"
-                "  text/<script>.txt              scripts that replace built-in ones (Shift-JIS)\n"
-                "Each is looked for in the working folder first, then in\n"
-                "  %s\n"
-                "and pictures last in the game's own data folder\n"
-                "  %s\n"
-                "\n"
-                "Options:\n"
-                "  -h, --help     show this help and exit\n"
-                "  -V, --version  show the version and exit\n"
-                "  --scale N      draw the window N times larger (N from 1 to 4); without it, the\n"
-                "                 desktop's scale (GDK_SCALE, QT_SCALE_FACTOR, or Xft.dpi / 96);\n"
-                "                 never larger than the screen has room for\n"
-                "  --lang ja|en   play the Japanese or the English edition; without it, the\n"
-                "                 locale's (LANGUAGE, LC_ALL, LC_MESSAGES, LANG): English for\n"
-                "                 any language but Japanese, Japanese for C or none set\n"
-                "  --speak        start with speech on: the title, each line, the menu, the\n"
-                "                 choices and every box read aloud by the desktop's speech\n"
-                "                 service (speech-dispatcher), in the player's own voice\n"
-                "\n"
-                "For script authors:\n"
-                "  --check [PATH...]     check scripts (files, or folders of .txt files; by\n"
-                "                        default the text folders above) without a window;\n"
-                "                        prints PATH:LINE:COLUMN: error|warning: MESSAGE, then\n"
-                "                        a summary; exit status 1 if there was an error\n"
-                "  --export-scripts DIR  write the built-in scripts into DIR as <script>.txt\n"
-                "  --try SCRIPT          start the game straight in SCRIPT: call1-3, name1-5,\n"
-                "                        talk1-10, touch1-5, sayonara1-3 or sugusayonara\n"
-                "    --flag N=V          with flag N (1 to 50) set to V first; may be repeated\n"
-                "    --stage S           at story stage S (by default 0 for the call scripts,\n"
-                "                        1 for the others)\n"
-                "    --watch             start the script again each time its file, or a\n"
-                "                        picture it shows, is saved\n"
-                "\n"
-                "The script language, and what each message of --check means:\n"
-                "  %s\n"
-                "  (in Japanese: SCRIPTING.ja.md beside it)\n");
+    const std::string usage = app::shown_paragraphs("help", help_text);
     std::fputs(app::fill(usage, {player.empty() ? "(no data folder: neither XDG_DATA_HOME nor a home is set)"
                                                 : gui::path_utf8(player),
                                  installed.empty() ? "(none)" : gui::path_utf8(installed),
@@ -133,87 +138,110 @@ const option long_options[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+// What the reading of the command line has met so far, beside the options themselves.
+struct Reading {
+    const char* without_try = nullptr;  // the first option given that goes with --try
+    bool action_given = false;
+};
+
+// A long option getopt_long did not take: what is wrong with it.
+std::string not_taken(char** argv) {
+    const std::string given = argv[optind - 1];
+    // '?': an option not known, or a long one given a value it does not take.
+    if (optopt != 0 && given.starts_with("--"))
+        return "option '" + given.substr(0, given.find('=')) + "' takes no value";
+    if (optopt != 0) return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
+    return "unrecognized option '" + given + "'";
+}
+
+// --check, --export-scripts or --try, one of them at most: the mistake, or the empty text.
+std::string take_action(int c, const std::string& value, Options& options, Reading& reading) {
+    if (reading.action_given) return "only one of --check, --export-scripts and --try at a time";
+    reading.action_given = true;
+    options.action = c == check           ? Options::Action::check
+                     : c == export_option ? Options::Action::export_scripts
+                                          : Options::Action::try_script;
+    if (c == export_option) options.paths.push_back(value);
+    if (c == try_option) {
+        if (!is_game_script(value))
+            return "--try: the game loads no script named '" + value + "' (it loads " + game_script_list + ")";
+        options.trying.name = value;
+    }
+    return {};
+}
+
+// One option as getopt_long returned it, with its value: the mistake it makes, or the empty text.
+std::string take(int c, const std::string& value, char** argv, Options& options, Reading& reading) {
+    const auto with_try = [&](const char* name) {
+        reading.without_try = reading.without_try ? reading.without_try : name;
+    };
+    switch (c) {
+    case 'h':
+    case 'V':
+        // The first of them is the one answered.
+        if (options.answer == Options::Answer::none)
+            options.answer = c == 'h' ? Options::Answer::help : Options::Answer::version;
+        return {};
+    case scale:
+        if (value.size() != 1 || value[0] < '1' || value[0] > '4')
+            return "--scale takes a whole number from 1 to 4, not '" + value + "'";
+        options.scale = value[0] - '0';
+        return {};
+    case lang:
+        if (value != "ja" && value != "en") return "--lang takes ja or en, not '" + value + "'";
+        options.lang = value;
+        return {};
+    case check:
+    case export_option:
+    case try_option: return take_action(c, value, options, reading);
+    case flag: with_try("--flag"); return parse_flag(value, options.trying);
+    case stage: {
+        std::int32_t s = 0;
+        if (!parse_int(value, s)) return "--stage: '" + value + "' is not an integer";
+        options.trying.stage = s;
+        with_try("--stage");
+        return {};
+    }
+    case watch:
+        options.watch = true;
+        with_try("--watch");
+        return {};
+    case speak: options.speak = true; return {};
+    case ':': return std::string("option '") + argv[optind - 1] + "' requires an argument";
+    default: return not_taken(argv);
+    }
+}
+
 }  // namespace
 
-int command_line(int argc, char** argv, const std::string& player, const std::string& installed,
-                 const std::string& guide, Options& options) {
-    // Which of the options that go with --try were given, to refuse them without it.
-    const char* without_try = nullptr;
-    bool action_given = false;
-    auto set_action = [&](Options::Action action) {
-        if (action_given) return false;
-        action_given = true;
-        options.action = action;
-        return true;
-    };
+int command_line(int argc, char** argv, Options& options) {
+    Reading reading;
     opterr = 0;
     optind = 0;
-    for (;;) {
-        const int c = ::getopt_long(argc, argv, ":hV", long_options, nullptr);
-        if (c == -1) break;
-        const std::string value = optarg ? optarg : "";
-        switch (c) {
-        case 'h': print_usage(player, installed, guide); return finish_output(0);
-        case 'V': std::printf("nugaroll %s\n", NUGAROLL_VERSION); return finish_output(0);
-        case scale:
-            if (value.size() != 1 || value[0] < '1' || value[0] > '4')
-                return refuse("--scale takes a whole number from 1 to 4, not '" + value + "'");
-            options.scale = value[0] - '0';
-            break;
-        case lang:
-            // The edition itself is taken from the arguments before they are read here, so that
-            // --help is said in it too (app::lang_argument); here a wrong value is refused.
-            if (value != "ja" && value != "en") return refuse("--lang takes ja or en, not '" + value + "'");
-            break;
-        case check:
-        case export_option:
-        case try_option:
-            if (!set_action(c == check           ? Options::Action::check
-                            : c == export_option ? Options::Action::export_scripts
-                                                 : Options::Action::try_script))
-                return refuse("only one of --check, --export-scripts and --try at a time");
-            if (c == export_option) options.paths.push_back(value);
-            if (c == try_option) {
-                if (!is_game_script(value))
-                    return refuse("--try: the game loads no script named '" + value + "' (it loads " +
-                                  game_script_list + ")");
-                options.trying.name = value;
-            }
-            break;
-        case flag:
-            if (const std::string wrong = parse_flag(value, options.trying); !wrong.empty()) return refuse(wrong);
-            without_try = without_try ? without_try : "--flag";
-            break;
-        case stage: {
-            std::int32_t s = 0;
-            if (!parse_int(value, s)) return refuse("--stage: '" + value + "' is not an integer");
-            options.trying.stage = s;
-            without_try = without_try ? without_try : "--stage";
-            break;
-        }
-        case watch:
-            options.watch = true;
-            without_try = without_try ? without_try : "--watch";
-            break;
-        case speak: options.speak = true; break;
-        case ':': return refuse(std::string("option '") + argv[optind - 1] + "' requires an argument");
-        default: {
-            // '?': an option not known, or a long one given a value it does not take.
-            const std::string given = argv[optind - 1];
-            if (optopt != 0 && given.starts_with("--"))
-                return refuse("option '" + given.substr(0, given.find('=')) + "' takes no value");
-            if (optopt != 0) return refuse(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
-            return refuse("unrecognized option '" + given + "'");
-        }
-        }
+    for (int c; (c = ::getopt_long(argc, argv, ":hV", long_options, nullptr)) != -1;) {
+        const std::string wrong = take(c, optarg ? optarg : "", argv, options, reading);
+        if (wrong.empty()) continue;
+        // As a GNU program answers --help at once: what follows it is not refused.
+        if (options.answer != Options::Answer::none) return -1;
+        return refuse(wrong);
     }
-    if (without_try && options.action != Options::Action::try_script)
-        return refuse(std::string(without_try) + " goes with --try SCRIPT");
+    if (options.answer != Options::Answer::none) return -1;
+    if (reading.without_try && options.action != Options::Action::try_script)
+        return refuse(std::string(reading.without_try) + " goes with --try SCRIPT");
     for (int i = optind; i < argc; ++i) {
         if (options.action != Options::Action::check) return refuse(std::string("extra operand '") + argv[i] + "'");
         options.paths.emplace_back(argv[i]);
     }
     return -1;
+}
+
+int answer(const Options& options, const std::string& player, const std::string& installed, const std::string& guide) {
+    switch (options.answer) {
+    case Options::Answer::none: return -1;
+    case Options::Answer::help: print_usage(player, installed, guide); break;
+    case Options::Answer::version: std::printf("nugaroll %s\n", NUGAROLL_VERSION); break;
+    }
+    return finish_output(0);
 }
 
 int finish_output(int code) {

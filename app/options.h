@@ -18,13 +18,21 @@ struct Options {
     bool watch = false;        // with --try: start the script again whenever it is saved
     std::optional<int> scale;  // the window's scale asked for, 1 to 4
     bool speak = false;        // speech on from the start
+    enum class Answer { none, help, version };
+    Answer answer = Answer::none;     // the first of --help and --version: said, nothing else done
+    std::optional<std::string> lang;  // --lang: "ja" or "en"
 };
 
-// The exit code when the program is to end here (0 for an answer, 1 when the answer could not be
-// written, 2 for a mistake), or -1 to go on with `options`. `player` and `installed` are the data
-// folders the help names, `guide` the folder of the guide to the script language (may be empty).
-int command_line(int argc, char** argv, const std::string& player, const std::string& installed,
-                 const std::string& guide, Options& options);
+// Reads the command line once, into `options`: 2 after saying a mistake, else -1 to go on. Once
+// --help or --version is given, what follows is read only for --lang, the language to answer in;
+// a mistake there ends the reading.
+int command_line(int argc, char** argv, Options& options);
+
+// Says the answer that `options` asks for, in the edition chosen: the exit code (0, or 1 when the
+// answer could not be written), or -1 when there is none to say. `player` and `installed` are the
+// data folders the help names, `guide` the folder of the guide to the script language (may be
+// empty).
+int answer(const Options& options, const std::string& player, const std::string& installed, const std::string& guide);
 
 // Ends the program's own output: whatever could not be written to the standard output (a full
 // disk, a closed pipe) is said on the error stream. Returns `code`, or 1 after such an error.

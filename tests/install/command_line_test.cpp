@@ -1,11 +1,16 @@
 // The command line of the real program: the answers, their streams and exit codes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -16,6 +21,8 @@
 namespace {
 
 using install_test::run;
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 TEST(CommandLine, AnswersAndRefusals) {
     // A refusal is one line saying what is wrong and one saying where the help is, on the error
@@ -413,6 +420,210 @@ TEST(CommandLine, ChecksAScriptFromASlowPipe) {
               "name1-5, talk1-10, touch1-5, sayonara1-3 and sugusayonara\n"
               "/dev/stdin:2: error: 'x' \u306f\u6574\u6570\u3067\u306f\u3042\u308a\u307e\u305b\u3093\n"
               "1 script checked: 1 error, 1 warning\n");
+}
+
+// One reading of the command line chooses the edition and answers it: --lang however shortened,
+// before or after --help; the last one given counts, and a mistake after --help ends the reading.
+// The usage line names --lang and --speak in both languages.
+TEST(CommandLine, TheLanguageOfTheAnswerIsReadWithTheRest) {
+    const std::string english = "Usage: nugaroll [--help | --version] [--scale N]\n"
+                                "                [--lang ja|en] [--speak]\n";
+    const std::string japanese = "使いかた: nugaroll [--help | --version] [--scale N]\n"
+                                 "                   [--lang ja|en] [--speak]\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string starts;
+    };
+    const Case cases[] = {
+        {{"--help"}, japanese},
+        {{"--lan", "en", "--help"}, english},
+        {{"--la=en", "--help"}, english},
+        {{"--lang=en", "--help"}, english},
+        {{"--help", "--l", "en"}, english},
+        {{"--lang", "en", "-h", "--lang=ja"}, japanese},
+        {{"--lang", "en", "--help", "--lang", "fr", "--lang", "ja"}, english},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{NUGAROLL_BINARY};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto ran = run(argv, {}, {"LANG=ja_JP.UTF-8", "LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "DISPLAY="});
+        std::string said;
+        for (const std::string& a : c.args) said += a + " ";
+        SCOPED_TRACE(said);
+        EXPECT_EQ(ran.exit_code, 0);
+        EXPECT_EQ(ran.out.substr(0, c.starts.size()), c.starts);
+        EXPECT_EQ(ran.err, "");
+    }
+    const auto wrong = run({NUGAROLL_BINARY, "--lan", "fr", "--help"}, {}, {"LANG=ja_JP.UTF-8", "DISPLAY="});
+    EXPECT_EQ(wrong.exit_code, 2);
+    EXPECT_EQ(first_line(wrong.err), "nugaroll: --lang takes ja or en, not 'fr'");
+}
+
+// The English rows of the built-in scripts are checked with the text folders, not with the files
+// an author names.
+TEST(CommandLine, ChecksTheBuiltInEnglishOnlyWithTheTextFolders) {
+    const auto dir = std::filesystem::temp_directory_path() / ("nugaroll-checken-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "text");
+    std::filesystem::copy_file(NUGAROLL_SOURCE_DIR "/content/scripts/talk1.txt", dir / "text/talk1.txt");
+    const std::vector<std::string> env{"LANG=C", "XDG_DATA_HOME=" + (dir / "data").string(), "DISPLAY="};
+    auto ran = run({NUGAROLL_BINARY, "--check", "text/talk1.txt", "--lang", "en"}, dir, env);
+    EXPECT_EQ(ran.out, "1 script checked: 0 errors, 0 warnings\n");
+    EXPECT_EQ(ran.exit_code, 0) << ran.err;
+    ran = run({NUGAROLL_BINARY, "--lang", "en", "--check"}, dir, env);
+    EXPECT_EQ(ran.out, "1 script checked: 0 errors, 0 warnings\n27 built-in scripts checked in English: 0 errors, 0 "
+                       "warnings\n");
+    EXPECT_EQ(ran.exit_code, 0) << ran.err;
+    std::filesystem::remove_all(dir);
+}
+
+// A copy of the program with catalogues of its own beside it, as an install lays them out.
+class CopiedProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_root = std::filesystem::temp_directory_path() / ("nugaroll-copied-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root / "games");
+        std::filesystem::create_directories(m_root / "share");
+        std::filesystem::create_directories(m_root / "work/text");
+        std::filesystem::copy_file(NUGAROLL_BINARY, program());
+        std::filesystem::copy(NUGAROLL_BUILD_DIR "/share/locale", m_root / "share/locale",
+                              std::filesystem::copy_options::recursive);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_root); }
+
+    std::string program() const { return (m_root / "games/nugaroll").string(); }
+    std::filesystem::path catalogue(const std::string& lang) const {
+        return m_root / "share/locale" / lang / "LC_MESSAGES/nugaroll.mo";
+    }
+    install_test::Ran run_in(const std::vector<std::string>& args, const std::string& lang) {
+        std::vector<std::string> argv{program()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run(argv, m_root / "work",
+                   {lang, "LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "XDG_DATA_HOME=" + (m_root / "data").string(),
+                    "DISPLAY=", "SDL_VIDEODRIVER=dummy"});
+    }
+
+    std::filesystem::path m_root;
+};
+
+// A catalogue that cannot be read is said in one line, which names it and why; the English
+// edition's check counts it as an error. The Japanese edition plays its own texts without one.
+TEST_F(CopiedProgram, ACatalogueThatCannotBeReadIsSaid) {
+    namespace fs = std::filesystem;
+    const std::string en = catalogue("en").string(), ja = catalogue("ja").string();
+    struct Case {
+        std::string what, lang;
+        std::function<void()> damage;
+        std::string err;  // after "nugaroll: "
+        int check_exit;
+    };
+    const std::string bytes = [&] {
+        std::ifstream in(en, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    const std::vector<Case> cases = {
+        {"missing", "LANG=en_US.UTF-8", [&] { fs::remove(en); },
+         "cannot read the English catalogue " + en + ": No such file or directory", 1},
+        {"cut short", "LANG=en_US.UTF-8", [&] { std::ofstream(en, std::ios::binary) << bytes.substr(0, 60); },
+         "cannot read the English catalogue " + en + ": not a catalogue of the GNU .mo format", 1},
+        {"not a catalogue", "LANG=en_US.UTF-8", [&] { std::ofstream(en, std::ios::binary) << "msgid \"\"\n"; },
+         "cannot read the English catalogue " + en + ": not a catalogue of the GNU .mo format", 1},
+        {"a folder", "LANG=en_US.UTF-8",
+         [&] {
+             fs::remove(en);
+             fs::create_directory(en);
+         },
+         "cannot read the English catalogue " + en + ": not a file", 1},
+        {"no folder of catalogues", "LANG=en_US.UTF-8", [&] { fs::remove_all(m_root / "share/locale"); },
+         "cannot read the English catalogue: no folder of catalogues was found beside the program", 1},
+        {"the Japanese missing", "LANG=ja_JP.UTF-8", [&] { fs::remove(ja); },
+         "cannot read the Japanese catalogue " + ja + ": No such file or directory", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_root / "share/locale");
+        fs::copy(NUGAROLL_BUILD_DIR "/share/locale", m_root / "share/locale", fs::copy_options::recursive);
+        c.damage();
+        const std::string line = "nugaroll: " + c.err + "\n";
+        auto ran = run_in({"--help"}, c.lang);
+        EXPECT_EQ(ran.exit_code, 0);
+        EXPECT_EQ(ran.err, line);
+        // The help as written, in English.
+        EXPECT_EQ(first_line(ran.out), "Usage: nugaroll [--help | --version] [--scale N]");
+        ran = run_in({"--check"}, c.lang);
+        EXPECT_EQ(ran.exit_code, c.check_exit) << ran.out;
+        EXPECT_EQ(first_line(ran.err), first_line(line));
+        if (c.check_exit == 1) {
+            EXPECT_EQ(ran.out, "0 scripts checked: 0 errors, 0 warnings\n"
+                               "0 built-in scripts checked in English: 1 error, 0 warnings\n");
+        }
+    }
+    // Under the C locale no catalogue is read, and none is missed.
+    fs::remove_all(m_root / "share/locale");
+    const auto ran = run_in({"--help"}, "LANG=C");
+    EXPECT_EQ(ran.exit_code, 0);
+    EXPECT_EQ(ran.err, "");
+}
+
+// The peak resident memory of a run of the program, in KiB, with its output thrown away; -1 when it
+// did not end by itself.
+long peak_memory_kib(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return -1;
+    return usage.ru_maxrss;
+}
+
+// A catalogue whose strings all overlap, each original a different end of one long text and each
+// translation the whole of it, takes no more memory than the file: it passes every bound of the
+// format, and the game reads it as any other.
+TEST_F(CopiedProgram, ACatalogueOfOverlappingStringsTakesTheMemoryOfItsFile) {
+    constexpr std::uint32_t text_size = 1 << 20, count = 400;
+    std::string out;
+    const auto put = [&out](std::uint32_t w) { out.append(reinterpret_cast<const char*>(&w), 4); };
+    put(0x950412de);
+    put(0);
+    put(count);
+    put(28);
+    put(28 + 8 * count);
+    put(0);
+    put(0);
+    const std::uint32_t text_at = 28 + 16 * count;
+    // The originals in the order msgfmt sorts them: the ends of "...zyx" from the longest.
+    for (std::uint32_t k = 0; k < count; ++k) {
+        put(text_size - k);
+        put(text_at + k);
+    }
+    for (std::uint32_t k = 0; k < count; ++k) {
+        put(text_size);
+        put(text_at);
+    }
+    for (std::uint32_t k = 0; k < text_size; ++k) out += static_cast<char>('a' + (k * 7 + k / 26) % 26);
+    out += '\0';
+    std::ofstream(catalogue("en"), std::ios::binary | std::ios::trunc) << out;
+
+    std::vector<std::string> env{"LANG=C", "XDG_DATA_HOME=/data/of/player", "DISPLAY="};
+    const long kib = peak_memory_kib({program(), "--lang", "en", "--help"}, env);
+    ASSERT_GT(kib, 0) << "the program did not end by itself";
+    EXPECT_LT(kib, 200 * 1024);
+    const auto ran = run({program(), "--lang", "en", "--help"}, {}, env);
+    EXPECT_EQ(ran.exit_code, 0);
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(first_line(ran.out), "Usage: nugaroll [--help | --version] [--scale N]");
 }
 
 }  // namespace

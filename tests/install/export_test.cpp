@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/install/run.h"
@@ -121,6 +125,78 @@ TEST_F(Export, AKillHalfwayLeavesNoPartOfAScript) {
     ran = run({NUGAROLL_BINARY, "--check", folder.string()}, NUGAROLL_SOURCE_DIR, {"DISPLAY="});
     EXPECT_EQ(ran.out, "27 scripts checked: 0 errors, 0 warnings\n");
     EXPECT_EQ(ran.exit_code, 0);
+}
+
+// Ended by a signal at any moment of its first tens of milliseconds, while it writes, or by the
+// file size limit as it writes: the folder holds scripts at their names and nothing else, no
+// hidden file of a script that was being written.
+TEST_F(Export, EndedAtAnyMomentLeavesNothingBehind) {
+    const fs::path folder = m_dir / "text";
+    const auto only_script_names = [&](const std::string& what) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            const std::string file = entry.path().filename().string();
+            EXPECT_TRUE(std::any_of(std::begin(script_names), std::end(script_names),
+                                    [&](const char* name) { return file == std::string(name) + ".txt"; }))
+                << what << " left " << file;
+        }
+    };
+    Ran ran = export_into(folder, {"prlimit", "--fsize=60", "--core=0"});
+    EXPECT_EQ(ran.exit_code, -1) << "not killed: " << ran.err;
+    only_script_names("the file size limit");
+    for (const int sig : {SIGKILL, SIGTERM, SIGINT, SIGHUP})
+        for (const int delay_ms : {0, 5, 10, 15, 20, 30, 40, 60}) {
+            fs::remove_all(folder);
+            auto child = test_support::Child::start({NUGAROLL_BINARY, "--export-scripts", folder.string()}, m_dir,
+                                                    "/dev/null", {"DISPLAY=", "SDL_VIDEODRIVER=dummy"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+            ::kill(child.pid(), sig);
+            ASSERT_TRUE(child.wait(std::chrono::seconds(30)));
+            only_script_names(std::string(strsignal(sig)) + " after " + std::to_string(delay_ms) + " ms");
+            expect_whole_scripts(folder, false, false);
+        }
+}
+
+// What an export ended halfway left where the folder cannot hold a file without a name (a hidden
+// file at a script's temporary name holding the first bytes of that script) the next export
+// removes, and nothing else: not a file at such a name that holds anything else, nor one whose
+// name is not quite the pattern.
+TEST_F(Export, RemovesWhatAnEndedExportLeftAndNothingElse) {
+    const fs::path folder = m_dir / "text";
+    fs::create_directories(folder);
+    const std::string talk2 = read(fs::path(NUGAROLL_SOURCE_DIR) / "content/scripts/talk2.txt");
+    struct Case {
+        std::string file, bytes;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".talk2.txt.aB3xYz", talk2.substr(0, 40), true},
+        {".talk2.txt.000000", "", true},
+        {".call1.txt.Qq9Qq9", read(fs::path(NUGAROLL_SOURCE_DIR) / "content/scripts/call1.txt"), true},
+        {".talk2.txt.backup", talk2.substr(0, 40) + "mine", false},
+        {".talk2.txt.notes1", "an author's notes", false},
+        {".talk1.txt.aB3xYz", talk2.substr(0, 40), false},
+        {".talk2.txt.aB3xYzw", talk2.substr(0, 40), false},
+        {".talk2.txt.aB-xYz", talk2.substr(0, 40), false},
+        {"talk2.txt.aB3xYz", talk2.substr(0, 40), false},
+        {".talk22.txt.aB3xYz", "", false},
+    };
+    for (const Case& c : cases) std::ofstream(folder / c.file, std::ios::binary) << c.bytes;
+    // A link at such a name is not followed, nor removed.
+    std::ofstream(m_dir / "victim.txt") << "";
+    fs::create_symlink("../victim.txt", folder / ".talk3.txt.abcdef");
+
+    const Ran ran = export_into(folder);
+    EXPECT_EQ(ran.exit_code, 0) << ran.err;
+    for (const Case& c : cases) {
+        EXPECT_EQ(fs::exists(folder / c.file), !c.removed) << c.file;
+        if (!c.removed) {
+            EXPECT_EQ(read(folder / c.file), c.bytes) << c.file;
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(folder / ".talk3.txt.abcdef"));
+    EXPECT_TRUE(fs::exists(m_dir / "victim.txt"));
+    expect_whole_scripts(folder, true, false);
 }
 
 // What may stand in the folder: each is refused with exit code 1 and a message, nothing is
