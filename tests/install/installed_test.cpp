@@ -232,7 +232,8 @@ TEST_F(Installed, HelpAndManualNameTheGuideWhereItIs) {
          (m_root / "stage/usr/share/doc/nugaroll").string(), "/usr/share/doc/nugaroll", m_root / "stage"},
     };
     for (const Case& c : cases) {
-        const auto help = run({c.program.string(), "--help"}, m_root, {"LANG=C", "LANGUAGE=", "LC_ALL=", "LC_MESSAGES="});
+        const auto help =
+            run({c.program.string(), "--help"}, m_root, {"LANG=C", "LANGUAGE=", "LC_ALL=", "LC_MESSAGES="});
         ASSERT_EQ(help.exit_code, 0) << c.program;
         EXPECT_NE(help.out.find("\n  " + c.help_names + "/SCRIPTING.md\n"), std::string::npos) << help.out;
         EXPECT_TRUE(fs::is_regular_file(c.help_names + "/SCRIPTING.md")) << c.help_names;
