@@ -90,7 +90,7 @@ TEST(Edition, ReadsTheCatalogueMsgfmtCompiled) {
     EXPECT_GE(catalogue.size(), 84u);
     EXPECT_EQ(catalogue.find("menu", "よぶ").value_or(""), "Call");
     EXPECT_EQ(catalogue.find("talk1:7", "「そっか……ほかのお菓子も\nおいしいもんね。」").value_or(""),
-              "Oh... Well, other sweets\nare yummy too, I guess.");
+              "Oh... Well, other sweets\nare tasty too, I guess.");
     // The context is part of the key; an original not there has no translation.
     EXPECT_FALSE(catalogue.find("farewell", "よぶ"));
     EXPECT_FALSE(catalogue.find("menu", "よばない"));
@@ -157,10 +157,10 @@ TEST_F(EnglishEdition, ShowsTheBuiltInScriptsLinesChoicesMenuAndFarewellInEnglis
     EXPECT_EQ(state().selectmode, Selectmode::sentaku);
     EXPECT_EQ(slot_caption(1), S("　1: Love them!"));
     EXPECT_EQ(slot_caption(2), S("　2: Not really"));
-    EXPECT_EQ(slot_caption(3), S("　3: I like others"));
+    EXPECT_EQ(slot_caption(3), S("　3: Prefer others"));
     click_slot(3);
     // Two rows, set without the indent the game gives the rows after a 「.
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Oh... Well, other sweets", "are yummy too, I guess."}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Oh... Well, other sweets", "are tasty too, I guess."}));
     while (state().gamemode == Gamemode::mes) click();
     EXPECT_EQ(slot_caption(1), S("　1: Talk"));
     EXPECT_EQ(slot_caption(2), S("　2: Call"));

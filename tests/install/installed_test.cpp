@@ -208,6 +208,46 @@ TEST_F(Installed, StripLeavesTheSymbolsOut) {
     EXPECT_EQ(after.find(" .debug_info "), std::string::npos) << after;
 }
 
+// The guide to the script language is where --help and the manual name it, uncompressed: in the
+// build, in an install under a prefix, and in one staged under DESTDIR for a package, whose manual
+// names the place the package puts it.
+TEST_F(Installed, HelpAndManualNameTheGuideWhereItIs) {
+    const fs::path prefix = install_test::install_into(m_root / "prefix");
+    ASSERT_FALSE(prefix.empty()) << "cmake --install failed";
+    const auto staged = run({NUGAROLL_CMAKE, "--install", NUGAROLL_BUILD_DIR, "--prefix", "/usr"}, {},
+                            {"DESTDIR=" + (m_root / "stage").string()});
+    ASSERT_EQ(staged.exit_code, 0) << staged.err;
+    const fs::path build = NUGAROLL_BUILD_DIR;
+    struct Case {
+        fs::path program, manual;
+        std::string help_names, manual_names;
+        fs::path root;  // where the manual's absolute paths lie
+    };
+    const std::vector<Case> cases = {
+        {build / "nugaroll", build / "dist/nugaroll.6.gz", (build / "share/doc/nugaroll").string(),
+         (build / "share/doc/nugaroll").string(), "/"},
+        {prefix / "games/nugaroll", prefix / "share/man/man6/nugaroll.6.gz", (prefix / "share/doc/nugaroll").string(),
+         (prefix / "share/doc/nugaroll").string(), "/"},
+        {m_root / "stage/usr/games/nugaroll", m_root / "stage/usr/share/man/man6/nugaroll.6.gz",
+         (m_root / "stage/usr/share/doc/nugaroll").string(), "/usr/share/doc/nugaroll", m_root / "stage"},
+    };
+    for (const Case& c : cases) {
+        const auto help =
+            run({c.program.string(), "--help"}, m_root, {"LANG=C", "LANGUAGE=", "LC_ALL=", "LC_MESSAGES="});
+        ASSERT_EQ(help.exit_code, 0) << c.program;
+        EXPECT_NE(help.out.find("\n  " + c.help_names + "/SCRIPTING.md\n"), std::string::npos) << help.out;
+        EXPECT_TRUE(fs::is_regular_file(c.help_names + "/SCRIPTING.md")) << c.help_names;
+        const auto page = run({"zcat", c.manual.string()});
+        ASSERT_EQ(page.exit_code, 0) << c.manual;
+        EXPECT_NE(page.out.find("\n.I " + c.manual_names + "/SCRIPTING.md\n"), std::string::npos)
+            << c.manual << " names it elsewhere";
+        EXPECT_NE(page.out.find("\n.I " + c.manual_names + "\n"), std::string::npos) << c.manual;
+        for (const char* guide : {"SCRIPTING.md", "SCRIPTING.ja.md"})
+            EXPECT_TRUE(fs::is_regular_file(c.root / fs::path(c.manual_names).relative_path() / guide))
+                << c.manual_names << "/" << guide << " is not there";
+    }
+}
+
 // The manual page reads without a warning from the formatter, and tells of every option the
 // program's own help names, every key, and every exit status.
 TEST_F(Installed, ManualPageFormatsCleanlyAndListsEverything) {

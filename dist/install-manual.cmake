@@ -1,0 +1,18 @@
+# Installs the manual page (run by `cmake --install`): the build's page, naming the guides where
+# this install puts them, compressed without a time stamp as nugaroll.6.gz.
+foreach(dir DOCDIR DIR)
+  if(NOT IS_ABSOLUTE "${NUGAROLL_MANUAL_${dir}}")
+    set(NUGAROLL_MANUAL_${dir} "${CMAKE_INSTALL_PREFIX}/${NUGAROLL_MANUAL_${dir}}")
+  endif()
+endforeach()
+set(destination "$ENV{DESTDIR}${NUGAROLL_MANUAL_DIR}")
+file(READ "${NUGAROLL_MANUAL}" page)
+string(REPLACE "${NUGAROLL_MANUAL_BUILD_DOCDIR}" "${NUGAROLL_MANUAL_DOCDIR}" page "${page}")
+message(STATUS "Installing: ${destination}/nugaroll.6.gz")
+file(MAKE_DIRECTORY "${destination}")
+file(WRITE "${destination}/nugaroll.6" "${page}")
+execute_process(COMMAND gzip -9nf "${destination}/nugaroll.6" RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "gzip could not compress ${destination}/nugaroll.6")
+endif()
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${destination}/nugaroll.6.gz")
