@@ -21,6 +21,7 @@
 
 #include "base/text.h"
 #include "gui/error.h"
+#include "platform/program.h"
 
 namespace gui {
 
@@ -168,7 +169,7 @@ std::string path_text(std::string_view path) {
 std::string path_utf8(std::string_view path) { return to_utf8(path_text(path)); }
 
 void print_error(std::string_view sjis_text) {
-    std::string line = program_invocation_short_name;
+    std::string line = platform::program_name();
     line += ": ";
     const std::string utf8 = to_utf8(sjis_text);
     for (std::size_t i = 0; i < utf8.size(); ++i) {

@@ -1,0 +1,10 @@
+// The running program, as the GNU C library knows it.
+#include "platform/program.h"
+
+#include <cerrno>
+
+namespace platform {
+
+std::string program_name() { return program_invocation_short_name; }
+
+}  // namespace platform
