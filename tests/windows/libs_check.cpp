@@ -48,8 +48,8 @@ void jpeg_error_exit(j_common_ptr cinfo) {
 
 // Decodes a JPEG held in memory to RGB as the game's picture reader does: the library's errors leave
 // it by longjmp, so this is plain C style, with nothing that needs a destructor in between.
-bool decode_jpeg(const unsigned char* data, size_t size, int* width, int* height, int* components,
-                 unsigned char* rgb, size_t capacity, char* message) {
+bool decode_jpeg(const unsigned char* data, size_t size, int* width, int* height, int* components, unsigned char* rgb,
+                 size_t capacity, char* message) {
     jpeg_decompress_struct cinfo;
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
@@ -119,7 +119,7 @@ int count_drawn_on_screen(HWND hwnd, int w, int h, COLORREF background) {
     return n;
 }
 
-} // namespace
+}  // namespace
 
 int main() {
     SDL_SetMainReady();
@@ -165,7 +165,8 @@ int main() {
     const Uint32 background = SDL_MapRGB(screen->format, 0, 0, 64);
     SDL_FillRect(screen, nullptr, background);
     // "ぬがろーるガール" in UTF-8.
-    const char* text = "\xE3\x81\xAC\xE3\x81\x8C\xE3\x82\x8D\xE3\x83\xBC\xE3\x82\x8B\xE3\x82\xAC\xE3\x83\xBC\xE3\x83\xAB";
+    const char* text =
+        "\xE3\x81\xAC\xE3\x81\x8C\xE3\x82\x8D\xE3\x83\xBC\xE3\x82\x8B\xE3\x82\xAC\xE3\x83\xBC\xE3\x83\xAB";
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
     if (!rendered) return fail(std::string("TTF_RenderUTF8_Blended: ") + TTF_GetError());
     std::printf("text size: %s\n", rendered->w > 0 && rendered->h > 0 ? "not empty" : "empty");
