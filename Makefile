@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build play test asan bench fuzz deb deb-check deb-reproducible format check-format clean
+.PHONY: deps build play test asan bench fuzz deb deb-check deb-reproducible windows-libs format check-format clean
 
 # Every package of every purpose.
 deps:
@@ -64,6 +64,13 @@ deb-check: build
 deb-reproducible:
 	@tools/install-deps deb
 	tests/deb/reproducible
+
+# The Windows edition's libraries, cross-built from Debian's source packages into a cache outside the
+# clone (built once per machine and toolchain), and a small program linked with them run under Wine.
+windows-libs:
+	@tools/install-deps windows
+	@JOBS=$(JOBS) tools/build-windows-libs >/dev/null
+	tests/windows/check-libs
 
 # The one style of the C++ sources (.clang-format).
 format:
