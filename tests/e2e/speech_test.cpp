@@ -132,8 +132,9 @@ TEST_F(Speech, SaysTheGameInItsOrderAndEachInputCancels) {
     EXPECT_EQ(service.connections(), 1);
 }
 
-// Speech off: the library is not loaded and the service never hears from the game, through the
-// title, a key and a line. V turns it on, saying so, and off again, saying that; nothing after.
+// Speech off: the service never hears from the game, through the title, a key and a line. V turns
+// it on, saying so, and off again, saying that; nothing after. No client library is ever loaded:
+// the game speaks the protocol itself.
 TEST_F(Speech, OffUntilVThenOnAndOffAgain) {
     SpeechService service(socket());
     ASSERT_TRUE(service.listening());
@@ -144,11 +145,10 @@ TEST_F(Speech, OffUntilVThenOnAndOffAgain) {
     ASSERT_TRUE(expect_screen("03-call-script", line_shown(1)));
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(service.record(), Record{}) << "speech off, yet the game spoke to the service";
-    EXPECT_FALSE(maps(m_game.pid(), "libspeechd")) << "speech off, yet its library is loaded";
 
     key("v");
     expect_spoken(service, "読み上げ オン");
-    EXPECT_TRUE(maps(m_game.pid(), "libspeechd"));
+    EXPECT_FALSE(maps(m_game.pid(), "libspeechd")) << "speech on, and a client library is loaded";
     click(300, 30);
     ASSERT_TRUE(expect_screen("04-stage-1-menu", stage_1_menu));
     expect_spoken(service, "1 はなす, 2 よぶ, 3 さわる, 4 さよなら");
