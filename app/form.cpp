@@ -52,8 +52,9 @@ void TForm1::apply(const game::Effects& effects) {
         // Only what is on the screen once the input is done is said: a scene or a menu that a
         // later effect of the same input replaces is never drawn (an author's try passes through
         // the title's stage-0 menu on its way to the script).
-        const bool replaced = (e->kind == Kind::commands || e->kind == Kind::background) &&
-                              std::any_of(e + 1, effects.end(), [&](const game::Effect& later) { return later.kind == e->kind; });
+        const bool replaced =
+            (e->kind == Kind::commands || e->kind == Kind::background) &&
+            std::any_of(e + 1, effects.end(), [&](const game::Effect& later) { return later.kind == e->kind; });
         if (!replaced) speak(*e);
         apply(*e);
     }

@@ -17,8 +17,8 @@
 
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -68,6 +68,7 @@ struct Address {
     std::string shown;
 };
 
+// The user's runtime folder, else the user's cache folder, as the service itself chooses.
 std::string default_socket() {
     std::string base;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
@@ -77,7 +78,7 @@ std::string default_socket() {
     } else if (const char* home = std::getenv("HOME"); home && *home) {
         base = std::string(home) + "/.cache";
     } else {
-        base = "/tmp";
+        throw Failure("cannot reach the speech service (neither XDG_RUNTIME_DIR nor HOME is set)");
     }
     return base + "/speech-dispatcher/speechd.sock";
 }
@@ -241,8 +242,8 @@ private:
     // Starts the service at the user's own socket, as its clients do for the desktop's screen
     // reader; it goes on by itself, and is waited for only while it starts.
     static void spawn(const Address& where) {
-        std::vector<std::string> words{"speech-dispatcher", "--spawn", "--communication-method", "unix_socket",
-                                       "--socket-path", where.path};
+        std::vector<std::string> words{"speech-dispatcher", "--spawn",       "--communication-method",
+                                       "unix_socket",       "--socket-path", where.path};
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
@@ -293,7 +294,8 @@ private:
             const std::string line = read_line(deadline, bytes);
             const bool numbered = line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0])) &&
                                   std::isdigit(static_cast<unsigned char>(line[1])) &&
-                                  std::isdigit(static_cast<unsigned char>(line[2])) && (line[3] == '-' || line[3] == ' ');
+                                  std::isdigit(static_cast<unsigned char>(line[2])) &&
+                                  (line[3] == '-' || line[3] == ' ');
             const int its = numbered ? std::atoi(line.substr(0, 3).c_str()) : -1;
             if (!numbered || (code >= 0 && its != code)) throw Failure("the speech service's reply is malformed");
             code = its;

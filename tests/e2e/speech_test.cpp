@@ -260,6 +260,7 @@ TEST_F(Speech, NoServiceIsOneLineAndTheGamePlaysOn) {
 struct Nonsense {
     const char* name;
     SpeechService::Manner manner;
+    friend void PrintTo(const Nonsense& n, std::ostream* out) { *out << n.name; }
 };
 
 class SpeechNonsense : public Speech, public ::testing::WithParamInterface<Nonsense> {};
@@ -415,6 +416,33 @@ TEST_F(Speech, TheRealSpeechDispatcherTakesTheTitle) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
     EXPECT_EQ(game_output().find("no speech"), std::string::npos) << game_output();
     service.stop(SIGTERM);
+}
+
+// With no address named, the user's own service is started on demand at the socket under the
+// runtime folder, and the game talks to it.
+TEST_F(Speech, TheUsersOwnServiceIsStartedOnDemand) {
+    if (std::system("command -v speech-dispatcher > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "speech-dispatcher is not installed (tools/install-deps test)";
+    const fs::path run = dir() / "run", home = dir() / "home";
+    fs::create_directories(run);
+    fs::create_directories(home);
+    fs::permissions(run, fs::perms::owner_all);
+    launch(NUGAROLL_BINARY, {},
+           {"SPEECHD_ADDRESS", "XDG_RUNTIME_DIR=" + run.string(), "HOME=" + home.string(),
+            "XDG_CONFIG_HOME=" + (home / ".config").string()},
+           {"--speak"});
+    ASSERT_FALSE(HasFailure());
+    const fs::path socket = run / "speech-dispatcher" / "speechd.sock";
+    const auto end = Clock::now() + patience;
+    while (Clock::now() < end && !fs::exists(socket)) std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(fs::exists(socket)) << "no service was started at " << socket;
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    ASSERT_NO_FATAL_FAILURE(close_normally());
+    EXPECT_EQ(game_output().find("no speech"), std::string::npos) << game_output();
+    // The service started for the test's folders ends with the test: without a sound card it may
+    // hang on its way out, so it is not asked.
+    std::ifstream pid_file(run / "speech-dispatcher" / "pid" / "speech-dispatcher.pid");
+    if (pid_t pid = 0; pid_file >> pid && pid > 0) ::kill(pid, SIGKILL);
 }
 
 }  // namespace
