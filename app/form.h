@@ -49,9 +49,11 @@ public:
     gui::Label& com(std::int32_t slot);
     const gui::Label& com(std::int32_t slot) const;
 
-    // Speech (speech.cpp): turned on by --speak, and the screen shown said; V turns it on and off,
-    // saying so.
-    void set_speaking(bool on);
+    // Speech (speech.cpp): turned on by --speak, and the screen shown said (the title, unless
+    // `say_title` is false: an author's try never shows it); V turns it on and off, saying so.
+    void set_speaking(bool on, bool say_title = true);
+    // What is said stops, and the box (Shift-JIS) that the authors' tools show is said.
+    void speak_box(const std::string& text);
     void toggle_speaking();
     bool speaking() const { return m_voice.on(); }
     // Says command slot k, as the pointer or the keyboard's focus comes onto it.
