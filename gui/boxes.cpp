@@ -323,9 +323,9 @@ struct BoxLayout {
     SDL_Window* owner = nullptr;
     int scale = 1;  // a box over the game window is drawn at the window's scale
     SDL_Rect work{}, area{};
-    FrameExtents frame;
-    std::shared_ptr<Font> font;
-    std::unique_ptr<Box> box;
+    FrameExtents frame{};
+    std::shared_ptr<Font> font{};
+    std::unique_ptr<Box> box{};
 
     // The box with its frame fits the work area: it is laid out no larger than what is left inside.
     void lay_out() {

@@ -10,6 +10,8 @@
 
 namespace gui {
 
+// Every member has its initializer, so that an event is written with only the members it needs
+// (`Event{Event::Type::quit}`) and the compiler counts none as missing.
 struct Event {
     enum class Type {
         none,               // nothing the toolkit handles
@@ -32,8 +34,8 @@ struct Event {
 
     // A key: the character it types in UTF-8 ("\r" for Enter; empty for a key that types
     // nothing), its name ("Return", "F11", "1", "Keypad 1"), and the modifiers held with it.
-    std::string text;
-    std::string key;
+    std::string text{};
+    std::string key{};
     bool ctrl = false, alt = false, shift = false;
     bool repeat = false;  // held down: the system repeats it
 
@@ -46,7 +48,7 @@ struct Event {
     // "Start", "Left stick", "Right stick", "Left shoulder", "Right shoulder", the d-pad's "Up",
     // "Down", "Left", "Right"; the axes "Left X", "Left Y", "Right X", "Right Y" (-32768 to 32767,
     // down and right positive), "Left trigger", "Right trigger" (0 to 32767).
-    std::string button_name;
+    std::string button_name{};
     int value = 0;
 
     // What sent an event of the program's own.
