@@ -268,7 +268,7 @@ bool run_box(SDL_Window* window, const Box& box, std::uint32_t main_id, const st
     bool pressed = false, done = false, quit = false;
     present(window, box, pressed);
     Event event;
-    while (!done && wait_event(event)) {
+    while (!done && wait_event(event, -1, connection_fd(window))) {
         const bool mine = event.window == id;
         switch (event.type) {
         case Event::Type::file_saved:

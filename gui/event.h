@@ -56,8 +56,11 @@ struct Event {
 };
 
 // Waits for the next event, at most `timeout_ms` milliseconds (below 0: until one comes); whether
-// one came. The system's events that the toolkit does not handle come as Type::none.
-bool wait_event(Event& event, int timeout_ms = -1);
+// one came. The system's events that the toolkit does not handle come as Type::none. Given the
+// connection to the display (`display_fd`, else -1), a wait with a game controller open is on that
+// connection, and the pad is read as often as a player can press (60 times a second); the
+// program's own events are met then too.
+bool wait_event(Event& event, int timeout_ms = -1, int display_fd = -1);
 // Waits for the next event until `deadline`; whether one came. Given the connection to the display
 // (`display_fd`, else -1), the system's queue is read once, then the wait is on that connection,
 // to the microsecond, and the queue is read again only when the display has something to tell;
@@ -77,8 +80,10 @@ void pump_events();
 // pads holds the first frame back some milliseconds. Whether the system has controllers at all.
 bool start_controllers();
 // How many controllers are open. A pad plugged in is seen when the system's queue is next read:
-// at once while the game plays, and within 3 s when it sits idle, since SDL's wait wakes that
-// often to look for pads once they are started.
+// at once while the game plays, and within 3 s when it sits idle, since the wait wakes that often
+// to look for pads once they are started. The door reads the pads itself (SDL would wake every
+// millisecond while one is open to read them): at every reading of the system's queue, and in
+// the wait 60 times a second.
 int controllers_open();
 // Closes every controller open, before the system's video and input are let go.
 void stop_controllers();
