@@ -124,5 +124,5 @@ private:
     std::int32_t m_focus = 0;
     bool m_focus_moved = false;  // whether the player has moved the focus, by keys or a pad
     std::int32_t m_pointed = 0;  // the slot under the pointer, 0 for none
-    int m_stick = 0;  // the way the left stick is held: -1 up, 1 down, 0 at rest
+    int m_stick = 0;             // the way the left stick is held: -1 up, 1 down, 0 at rest
 };

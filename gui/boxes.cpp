@@ -146,8 +146,8 @@ Box::Box(BoxKind kind, const std::string& caption, const std::string& text, cons
     const int content_h = std::max(text_h, m_icon ? icon_size * n : 0);
     m_text_y = top_margin * n + (content_h - text_h) / 2;
     m_icon_y = top_margin * n + (content_h - icon_size * n) / 2;
-    m_width = std::min(std::max({m_text_x + text_w + margin * n, min_width * n, caption_need(font, to_utf8(caption), n)}),
-                       max_width);
+    m_width = std::min(
+        std::max({m_text_x + text_w + margin * n, min_width * n, caption_need(font, to_utf8(caption), n)}), max_width);
     m_height = content_h + 2 * top_margin * n + band_height * n;
     m_button = {m_width - margin * n / 2 - button_w * n,
                 m_height - band_height * n + (band_height * n - button_h * n) / 2, button_w * n, button_h * n};

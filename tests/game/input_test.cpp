@@ -196,22 +196,19 @@ TEST_F(Keys, TheFocusComesBackWithEveryOfferAndMovesFromThePointer) {
              t.press(SDLK_TAB);
              t.press(SDLK_TAB, true);
          },
-         1,
-         1},
+         1, 1},
         {"moved, then the pointer took the highlight",
          [&](Keys& t) {
              t.press(SDLK_UP);
              on_slot(3)(t);
          },
-         1,
-         1},
+         1, 1},
         {"only pointed at",
          [&](Keys& t) {
              on_slot(3)(t);
              t.push_move(100, 100);
          },
-         0,
-         0},
+         0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,8 +241,8 @@ TEST_F(Keys, TheFocusComesBackWithEveryOfferAndMovesFromThePointer) {
         SDL_Keycode sym;
         int focus;
     };
-    for (const Step& s : std::vector<Step>{{3, SDLK_DOWN, 4}, {3, SDLK_UP, 2}, {4, SDLK_DOWN, 1}, {1, SDLK_UP, 4},
-                                           {2, SDLK_TAB, 3}}) {
+    for (const Step& s :
+         std::vector<Step>{{3, SDLK_DOWN, 4}, {3, SDLK_UP, 2}, {4, SDLK_DOWN, 1}, {1, SDLK_UP, 4}, {2, SDLK_TAB, 3}}) {
         SCOPED_TRACE("pointer on slot " + std::to_string(s.pointed));
         new_game();
         ASSERT_NO_FATAL_FAILURE(to_stage_1_menu());
