@@ -41,10 +41,10 @@ std::map<SDL_JoystickID, OpenPad> g_controllers;
 bool g_controllers_started = false;
 
 // SDL left to read the controllers itself would wake every millisecond while one is open, however
-// idle the game. The door reads them instead: at every reading of the system's queue, when a
-// pad's device has input, and a pad with no device to wait on as often as a player can press,
-// less often the longer it says nothing. With none open, the wait looks for one plugged in as
-// often as SDL's own does.
+// idle the game. The door reads them instead: at every reading of the system's queue, at once when
+// a pad's device has input, and otherwise as often as a player can press, less often the longer
+// the pads say nothing (a pad with no device to wait on is heard only then). With none open, the
+// wait looks for one plugged in as often as SDL's own does.
 constexpr int pad_read_ms = 16;
 constexpr int pad_rest_ms = 96;
 constexpr int plug_look_ms = 3000;
@@ -228,8 +228,9 @@ bool wait_event(Event& event, int timeout_ms, int display_fd) {
         timeout_ms < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeout_ms);
     if (!g_controllers.empty() && display_fd >= 0) {
         // A pad open: the wait is on the display and the pads' devices, and the display is read
-        // only when it has something to say. A pad with no device is read at times, and the
-        // program's own events are met then too.
+        // only when it has something to say. Between, the pads are read at times (a pad with no
+        // device has no other way to be heard), and the program's own events, queued from other
+        // threads, are met then too.
         pump_events();
         auto rest = std::chrono::milliseconds(pad_read_ms);
         std::vector<pollfd> waited;
@@ -238,19 +239,22 @@ bool wait_event(Event& event, int timeout_ms, int display_fd) {
             const auto left = deadline - Clock::now();
             if (left <= Clock::duration::zero()) return false;
             waited.assign(1, pollfd{display_fd, POLLIN, 0});
-            bool deviceless = false;
-            for (const auto& [id, open] : g_controllers) {
-                if (open.device >= 0)
-                    waited.push_back({open.device, POLLIN, 0});
-                else
-                    deviceless = true;
-            }
-            const auto piece = std::min<Clock::duration>(
-                left, deviceless ? Clock::duration(rest) : Clock::duration(std::chrono::milliseconds(plug_look_ms)));
+            for (const auto& [id, open] : g_controllers) waited.push_back({open.device, POLLIN, 0});
+            const auto piece = std::min<Clock::duration>(left, rest);
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(piece).count();
             const timespec wait{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
             const int ready = ::ppoll(waited.data(), waited.size(), &wait, nullptr);
             if (ready < 0 && errno != EINTR) break;
+            // A device that has gone (the pad pulled out) is waited on no more: SDL tells of the
+            // pad's going as it reads it.
+            std::size_t at = 1;
+            for (auto& [id, open] : g_controllers) {
+                if (open.device >= 0 && (waited[at].revents & (POLLERR | POLLHUP | POLLNVAL))) {
+                    ::close(open.device);
+                    open.device = -1;
+                }
+                ++at;
+            }
             if (ready > 0 && (waited[0].revents & POLLIN)) {
                 pump_events();
                 continue;
