@@ -140,8 +140,9 @@ void TForm1::show_commands(const std::string& where, const std::vector<std::stri
         slot.set_visible(!caption.empty());
         slot.set_enabled(!caption.empty());
     }
-    // The focus goes with its slot.
+    // The focus goes with its slot, and comes back with the slots offered next.
     if (m_focus != 0 && !com(m_focus).visible()) clear_focus();
+    refocus();
 }
 
 // The reveal: two bytes a step, the whole eight-row text set each time and put on the screen, then

@@ -80,6 +80,8 @@ private:
     bool FocusKeyPress(const gui::Event& key);
     void FormPad(const gui::Event& pad);
     void move_focus(int step);
+    void refocus();
+    void set_focus(std::int32_t k);
     void clear_focus();
     void press_enter();
 
@@ -122,5 +124,7 @@ private:
     app::Voice m_voice;
     std::int32_t m_slot_spoken = 0;  // the slot under the pointer, said already
     std::int32_t m_focus = 0;
-    int m_stick = 0;  // the way the left stick is held: -1 up, 1 down, 0 at rest
+    bool m_focus_moved = false;  // whether the player has moved the focus, by keys or a pad
+    std::int32_t m_pointed = 0;  // the slot under the pointer, 0 for none
+    int m_stick = 0;             // the way the left stick is held: -1 up, 1 down, 0 at rest
 };
