@@ -232,6 +232,7 @@ void TryWatch::start() {
             const std::string line = report.substr(at, end - at);
             if (line.find(": error: ") != std::string::npos) errors += (errors.empty() ? "" : "\n") + line;
         }
+        m_form.speak_box(gui::sjis(errors));
         gui::Application::instance().show_error(gui::sjis(errors));
         return;
     }

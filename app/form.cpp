@@ -1,5 +1,6 @@
 // The window's side of the game: the player's input as the game's inputs, the game's effects done
 // on the widgets, and the reveal run by the main loop's timer.
+#include <algorithm>
 #include <utility>
 
 #include "app/edition.h"
@@ -16,8 +17,10 @@ constexpr int reveal_pause_ms = 6;
 }  // namespace
 
 void TForm1::send(const game::Input& input) {
-    // The player goes on: what is still being said stops.
-    if (input.kind == game::Input::Kind::advance || input.kind == game::Input::Kind::choose) m_voice.cancel();
+    // The player goes on, or an author's script starts again: what is still being said stops.
+    if (input.kind == game::Input::Kind::advance || input.kind == game::Input::Kind::choose ||
+        input.kind == game::Input::Kind::trying)
+        m_voice.cancel();
     apply(core.handle(input));
 }
 
@@ -44,13 +47,22 @@ void TForm1::commandclick(gui::Control& Sender) {
 void TForm1::FormCloseQuery() { send({game::Input::Kind::close}); }
 
 void TForm1::apply(const game::Effects& effects) {
-    for (const game::Effect& effect : effects) apply(effect);
+    using Kind = game::Effect::Kind;
+    for (auto e = effects.begin(); e != effects.end(); ++e) {
+        // Only what is on the screen once the input is done is said: a scene or a menu that a
+        // later effect of the same input replaces is never drawn (an author's try passes through
+        // the title's stage-0 menu on its way to the script).
+        const bool replaced =
+            (e->kind == Kind::commands || e->kind == Kind::background) &&
+            std::any_of(e + 1, effects.end(), [&](const game::Effect& later) { return later.kind == e->kind; });
+        if (!replaced) speak(*e);
+        apply(*e);
+    }
 }
 
 void TForm1::apply(const game::Effect& e) {
     using Kind = game::Effect::Kind;
     auto& app = gui::Application::instance();
-    speak(e);
     switch (e.kind) {
     case Kind::background:
         // The picture shown already is not decoded again.
@@ -128,8 +140,9 @@ void TForm1::show_commands(const std::string& where, const std::vector<std::stri
         slot.set_visible(!caption.empty());
         slot.set_enabled(!caption.empty());
     }
-    // The focus goes with its slot.
+    // The focus goes with its slot, and comes back with the slots offered next.
     if (m_focus != 0 && !com(m_focus).visible()) clear_focus();
+    refocus();
 }
 
 // The reveal: two bytes a step, the whole eight-row text set each time and put on the screen, then

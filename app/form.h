@@ -49,9 +49,11 @@ public:
     gui::Label& com(std::int32_t slot);
     const gui::Label& com(std::int32_t slot) const;
 
-    // Speech (speech.cpp): turned on by --speak, and the screen shown said; V turns it on and off,
-    // saying so.
-    void set_speaking(bool on);
+    // Speech (speech.cpp): turned on by --speak, and the screen shown said (the title, unless
+    // `say_title` is false: an author's try never shows it); V turns it on and off, saying so.
+    void set_speaking(bool on, bool say_title = true);
+    // What is said stops, and the box (Shift-JIS) that the authors' tools show is said.
+    void speak_box(const std::string& text);
     void toggle_speaking();
     bool speaking() const { return m_voice.on(); }
     // Says command slot k, as the pointer or the keyboard's focus comes onto it.
@@ -78,6 +80,8 @@ private:
     bool FocusKeyPress(const gui::Event& key);
     void FormPad(const gui::Event& pad);
     void move_focus(int step);
+    void refocus();
+    void set_focus(std::int32_t k);
     void clear_focus();
     void press_enter();
 
@@ -120,5 +124,7 @@ private:
     app::Voice m_voice;
     std::int32_t m_slot_spoken = 0;  // the slot under the pointer, said already
     std::int32_t m_focus = 0;
-    int m_stick = 0;  // the way the left stick is held: -1 up, 1 down, 0 at rest
+    bool m_focus_moved = false;  // whether the player has moved the focus, by keys or a pad
+    std::int32_t m_pointed = 0;  // the slot under the pointer, 0 for none
+    int m_stick = 0;             // the way the left stick is held: -1 up, 1 down, 0 at rest
 };

@@ -62,17 +62,33 @@ void TForm1::FormPad(const gui::Event& pad) {
 }
 
 // The next slot offered after the focus (`step` 1) or before it (-1), round from the last to the
-// first; from no focus, the first or the last. Nothing while no slot is offered.
+// first. With no focus it moves from the slot under the pointer, which has the highlight then; from
+// neither, to the first or the last. Nothing while no slot is offered.
 void TForm1::move_focus(int step) {
     const auto& offered = core.state().offered;
     std::int32_t k = m_focus;
+    if (k == 0 && m_pointed >= 1 && m_pointed <= 4 && offered[static_cast<std::size_t>(m_pointed)]) k = m_pointed;
     for (int tried = 0; tried < 4; ++tried) {
         k = k == 0 ? (step > 0 ? 1 : 4) : (k - 1 + step + 4) % 4 + 1;
         if (offered[static_cast<std::size_t>(k)]) {
             focus_slot(k);
+            m_focus_moved = true;
             return;
         }
     }
+}
+
+// A player who has moved the focus finds it on the first slot each time slots are offered again,
+// without a key to bring it back; one who never has sees no focus.
+void TForm1::refocus() {
+    if (m_focus != 0 || !m_focus_moved) return;
+    const auto& offered = core.state().offered;
+    for (std::int32_t k = 1; k <= 4; ++k)
+        if (offered[static_cast<std::size_t>(k)]) {
+            // Quietly: the slots offered are being said already.
+            set_focus(k);
+            return;
+        }
 }
 
 void TForm1::press_enter() {

@@ -121,23 +121,31 @@ const gui::Label& TForm1::com(std::int32_t slot) const {
 void TForm1::ComMouseMove(gui::Control& Sender, int, int) {
     if (m_focus != 0) clear_focus();
     static_cast<gui::Label&>(Sender).set_color(hover_colour);
-    for (std::int32_t k = 1; k <= 4; ++k)
-        if (&com(k) == &Sender && k != m_slot_spoken) {
+    for (std::int32_t k = 1; k <= 4; ++k) {
+        if (&com(k) != &Sender) continue;
+        m_pointed = k;
+        if (k != m_slot_spoken) {
             m_slot_spoken = k;
             speak_slot(k);
         }
+    }
 }
 
 void TForm1::ComMouseLeave(gui::Control& Sender) {
     static_cast<gui::Label&>(Sender).set_color(panel_colour);
     m_slot_spoken = 0;
+    m_pointed = 0;
 }
 
 // The focused slot is drawn as the slot under the pointer, and alone: the one the pointer left
 // pink goes back to the panel colour. The slot is said as the focus comes onto it.
 void TForm1::focus_slot(std::int32_t k) {
-    for (std::int32_t slot = 1; slot <= 4; ++slot) com(slot).set_color(slot == k ? hover_colour : panel_colour);
     if (k != m_focus) speak_slot(k);
+    set_focus(k);
+}
+
+void TForm1::set_focus(std::int32_t k) {
+    for (std::int32_t slot = 1; slot <= 4; ++slot) com(slot).set_color(slot == k ? hover_colour : panel_colour);
     m_focus = k;
 }
 

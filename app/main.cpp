@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "nugaroll: --scale %d does not fit the screen; drawing at %d\n", *options.scale,
                          scale);
         form->form.set_scale(scale);
-        if (options.speak) form->set_speaking(true);
+        // An author's try goes straight to the script: the title is never on the screen.
+        if (options.speak) form->set_speaking(true, options.action != Options::Action::try_script);
         std::unique_ptr<TryWatch> watch;
         if (options.action == Options::Action::try_script && options.watch)
             watch = std::make_unique<TryWatch>(*form, options.trying);

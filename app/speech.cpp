@@ -81,9 +81,14 @@ void Voice::end() {
 
 // The form's side: what each effect says, and the player's switch.
 
-void TForm1::set_speaking(bool on) {
+void TForm1::set_speaking(bool on, bool say_title) {
     m_voice.set_on(on);
-    if (on && core.state().gamemode == game::Gamemode::title) m_voice.say(app::title_words());
+    if (on && say_title && core.state().gamemode == game::Gamemode::title) m_voice.say(app::title_words());
+}
+
+void TForm1::speak_box(const std::string& text) {
+    m_voice.cancel();
+    m_voice.say_sjis(text);
 }
 
 void TForm1::toggle_speaking() {

@@ -3,6 +3,8 @@
 //                          frame of the title, say so, end.
 //   game_probe play   - play every built-in script to its end (pauses taken out), then print the
 //                       peak resident memory.
+//   game_probe pad    - start as the game does with a game controller plugged in (SDL's virtual
+//                       one), say so once it is open, and sit on the title until ended.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +15,10 @@
 #include "app/startup.h"
 #include "content/resources.h"
 #include "gui/application.h"
+#include "gui/event.h"
 #include "gui/resources.h"
 #include "gui/text.h"
+#include "tests/support/pad.h"
 
 namespace {
 
@@ -66,8 +70,8 @@ int play_all(TForm1& form) {
 
 int main(int argc, char** argv) {
     const std::string_view mode = argc > 1 ? argv[1] : "";
-    if (mode != "frame" && mode != "play") {
-        std::fprintf(stderr, "usage: game_probe frame|play\n");
+    if (mode != "frame" && mode != "play" && mode != "pad") {
+        std::fprintf(stderr, "usage: game_probe frame|play|pad\n");
         return 2;
     }
     // What app/main.cpp does, up to the loop.
@@ -81,6 +85,23 @@ int main(int argc, char** argv) {
         form.form.repaint();
         std::printf("presented\n");
         std::fflush(stdout);
+        return 0;
+    }
+    if (mode == "pad") {
+        // The pad is plugged in before the loop starts, as one there when the game starts is.
+        if (!gui::start_controllers()) return 1;
+        test_support::VirtualPad pad;
+        if (!pad.plugged()) return 1;
+        app.guard([&] { form.form.show(); });
+        form.form.repaint();
+        for (int tries = 0; tries < 400 && gui::controllers_open() == 0; ++tries) {
+            app.settle();
+            SDL_Delay(5);
+        }
+        if (gui::controllers_open() == 0) return 1;
+        std::printf("plugged\n");
+        std::fflush(stdout);
+        app.run();
         return 0;
     }
     std::string errors;

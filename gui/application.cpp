@@ -158,8 +158,9 @@ void Application::loop(bool until_idle) {
 }
 
 bool Application::wait_for_event(Event& event) {
-    if (!m_tick) return wait_event(event);
-    return wait_event_until(event, m_tick_due, m_main && m_main->shown() ? connection_fd(m_main->sdl_window()) : -1);
+    const int display_fd = m_main && m_main->shown() ? connection_fd(m_main->sdl_window()) : -1;
+    if (!m_tick) return wait_event(event, -1, display_fd);
+    return wait_event_until(event, m_tick_due, display_fd);
 }
 
 void Application::set_timer(int ms, std::function<void()> tick) {

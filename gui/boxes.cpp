@@ -32,7 +32,12 @@ constexpr int band_height = 42;  // the grey band holding the button
 constexpr int button_w = 75, button_h = 23;
 constexpr int min_width = 180;
 constexpr int min_text_w = 32;  // however narrow the screen, a few characters a line
-constexpr int title_room = 96;  // beside the caption in the title bar: the window manager's icon and close button
+// The caption in the title bar, as window managers draw it: in a bold sans-serif face of 8 to
+// 10 points (about 11 to 14 pixels), beside the window's icon and up to three buttons (iconify,
+// maximise, close) with the spaces around them. It is measured in the box's face made bold, at
+// the larger of those sizes.
+constexpr int title_face_height = 15;
+constexpr int title_room = 112;
 constexpr SDL_Color black{0, 0, 0, 255};
 constexpr const char* ellipsis = "\xE2\x80\xA6";
 
@@ -97,6 +102,16 @@ int text_width(TTF_Font* font, const std::string& utf8) {
     return w;
 }
 
+// The width the window manager's title bar needs for `caption` (UTF-8) at scale n.
+int caption_need(const Font& font, const std::string& caption, int n) {
+    TTF_Font* title = Font::open(font.families(), title_face_height * n)->ttf();
+    const int style = TTF_GetFontStyle(title);
+    TTF_SetFontStyle(title, style | TTF_STYLE_BOLD);
+    const int w = text_width(title, caption);
+    TTF_SetFontStyle(title, style);
+    return w + title_room * n;
+}
+
 }  // namespace
 
 Box::Box(BoxKind kind, const std::string& caption, const std::string& text, const Font& font, int max_width,
@@ -131,9 +146,8 @@ Box::Box(BoxKind kind, const std::string& caption, const std::string& text, cons
     const int content_h = std::max(text_h, m_icon ? icon_size * n : 0);
     m_text_y = top_margin * n + (content_h - text_h) / 2;
     m_icon_y = top_margin * n + (content_h - icon_size * n) / 2;
-    const int caption_w = text_width(ttf, to_utf8(caption));
-    m_width =
-        std::min(std::max({m_text_x + text_w + margin * n, min_width * n, caption_w + title_room * n}), max_width);
+    m_width = std::min(
+        std::max({m_text_x + text_w + margin * n, min_width * n, caption_need(font, to_utf8(caption), n)}), max_width);
     m_height = content_h + 2 * top_margin * n + band_height * n;
     m_button = {m_width - margin * n / 2 - button_w * n,
                 m_height - band_height * n + (band_height * n - button_h * n) / 2, button_w * n, button_h * n};
@@ -268,7 +282,7 @@ bool run_box(SDL_Window* window, const Box& box, std::uint32_t main_id, const st
     bool pressed = false, done = false, quit = false;
     present(window, box, pressed);
     Event event;
-    while (!done && wait_event(event)) {
+    while (!done && wait_event(event, -1, connection_fd(window))) {
         const bool mine = event.window == id;
         switch (event.type) {
         case Event::Type::file_saved:
@@ -323,9 +337,9 @@ struct BoxLayout {
     SDL_Window* owner = nullptr;
     int scale = 1;  // a box over the game window is drawn at the window's scale
     SDL_Rect work{}, area{};
-    FrameExtents frame;
-    std::shared_ptr<Font> font;
-    std::unique_ptr<Box> box;
+    FrameExtents frame{};
+    std::shared_ptr<Font> font{};
+    std::unique_ptr<Box> box{};
 
     // The box with its frame fits the work area: it is laid out no larger than what is left inside.
     void lay_out() {

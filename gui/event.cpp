@@ -2,12 +2,16 @@
 #include "gui/event.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "gui/watch.h"
 
@@ -25,9 +29,43 @@ void set_mods(Event& out, std::uint16_t mods) {
     out.shift = (mods & KMOD_SHIFT) != 0;
 }
 
+// A controller open, and a reading end of its own on the device it is (-1 where there is none
+// the program may open, as for SDL's virtual pads): the wait wakes when that has input.
+struct OpenPad {
+    SDL_GameController* pad = nullptr;
+    int device = -1;
+};
+
 // The controllers open, by the system's id of each; whether their subsystem has been started.
-std::map<SDL_JoystickID, SDL_GameController*> g_controllers;
+std::map<SDL_JoystickID, OpenPad> g_controllers;
 bool g_controllers_started = false;
+
+// SDL left to read the controllers itself would wake every millisecond while one is open, however
+// idle the game. The door reads them instead: at every reading of the system's queue, at once when
+// a pad's device has input, and otherwise as often as a player can press, less often the longer
+// the pads say nothing (a pad with no device to wait on is heard only then). With none open, the
+// wait looks for one plugged in as often as SDL's own does.
+constexpr int pad_read_ms = 16;
+constexpr int pad_rest_ms = 96;
+constexpr int plug_look_ms = 3000;
+
+void close_pad(const OpenPad& open) {
+    if (open.device >= 0) ::close(open.device);
+    SDL_GameControllerClose(open.pad);
+}
+
+// Empties the pads' own reading ends of what they have told; SDL reads the same input from its own.
+void drain_devices() {
+    char buffer[512];
+    for (const auto& [id, open] : g_controllers)
+        if (open.device >= 0)
+            while (::read(open.device, buffer, sizeof buffer) > 0) {
+            }
+}
+
+void read_controllers() {
+    if (g_controllers_started) SDL_GameControllerUpdate();
+}
 
 const char* button_name(std::uint8_t button) {
     switch (button) {
@@ -67,20 +105,24 @@ const char* axis_name(std::uint8_t axis) {
 Event controller_added(int device) {
     SDL_GameController* pad = SDL_GameControllerOpen(device);
     if (!pad) return Event{};
-    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    SDL_Joystick* joystick = SDL_GameControllerGetJoystick(pad);
+    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
     if (g_controllers.count(id) != 0) {
         // Told of twice: opened once.
         SDL_GameControllerClose(pad);
         return Event{};
     }
-    g_controllers[id] = pad;
+    OpenPad open{pad};
+    if (const char* path = SDL_JoystickPath(joystick); path && path[0] == '/')
+        open.device = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    g_controllers[id] = open;
     return Event{Event::Type::controller_added};
 }
 
 Event controller_removed(SDL_JoystickID id) {
     const auto open = g_controllers.find(id);
     if (open == g_controllers.end()) return Event{};
-    SDL_GameControllerClose(open->second);
+    close_pad(open->second);
     g_controllers.erase(open);
     return Event{Event::Type::controller_gone};
 }
@@ -173,12 +215,73 @@ Event translate(const SDL_Event& e) {
 
 }  // namespace
 
-bool wait_event(Event& event, int timeout_ms) {
+bool wait_event(Event& event, int timeout_ms, int display_fd) {
+    using Clock = std::chrono::steady_clock;
     SDL_Event e;
-    const int got = timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout_ms);
-    if (!got) return false;
-    event = translate(e);
-    return true;
+    if (!g_controllers_started) {
+        const int got = timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout_ms);
+        if (!got) return false;
+        event = translate(e);
+        return true;
+    }
+    const auto deadline =
+        timeout_ms < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeout_ms);
+    if (!g_controllers.empty() && display_fd >= 0) {
+        // A pad open: the wait is on the display and the pads' devices, and the display is read
+        // only when it has something to say. Between, the pads are read at times (a pad with no
+        // device has no other way to be heard), and the program's own events, queued from other
+        // threads, are met then too.
+        pump_events();
+        auto rest = std::chrono::milliseconds(pad_read_ms);
+        std::vector<pollfd> waited;
+        while (!g_controllers.empty()) {
+            if (take_event(event)) return true;
+            const auto left = deadline - Clock::now();
+            if (left <= Clock::duration::zero()) return false;
+            waited.assign(1, pollfd{display_fd, POLLIN, 0});
+            for (const auto& [id, open] : g_controllers) waited.push_back({open.device, POLLIN, 0});
+            const auto piece = std::min<Clock::duration>(left, rest);
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(piece).count();
+            const timespec wait{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+            const int ready = ::ppoll(waited.data(), waited.size(), &wait, nullptr);
+            if (ready < 0 && errno != EINTR) break;
+            // A device that has gone (the pad pulled out) is waited on no more: SDL tells of the
+            // pad's going as it reads it.
+            std::size_t at = 1;
+            for (auto& [id, open] : g_controllers) {
+                if (open.device >= 0 && (waited[at].revents & (POLLERR | POLLHUP | POLLNVAL))) {
+                    ::close(open.device);
+                    open.device = -1;
+                }
+                ++at;
+            }
+            if (ready > 0 && (waited[0].revents & POLLIN)) {
+                pump_events();
+                continue;
+            }
+            drain_devices();
+            read_controllers();
+            // Quiet, the pads are read less often, up to a few times a second; the first press
+            // brings them back to every 60th of a second.
+            const bool told = SDL_HasEvents(SDL_JOYAXISMOTION, SDL_CONTROLLERSENSORUPDATE);
+            rest = told ? std::chrono::milliseconds(pad_read_ms)
+                        : std::min(rest * 2, std::chrono::milliseconds(pad_rest_ms));
+        }
+    }
+    // SDL's own wait, in pieces, with the controllers read between them.
+    for (;;) {
+        read_controllers();
+        int piece = g_controllers.empty() ? plug_look_ms : pad_read_ms;
+        if (timeout_ms >= 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            piece = static_cast<int>(std::clamp<decltype(left)>(left, 0, piece));
+        }
+        if (SDL_WaitEventTimeout(&e, piece)) {
+            event = translate(e);
+            return true;
+        }
+        if (timeout_ms >= 0 && Clock::now() >= deadline) return false;
+    }
 }
 
 bool wait_event_until(Event& event, std::chrono::steady_clock::time_point deadline, int display_fd) {
@@ -219,17 +322,23 @@ bool take_event(Event& event, bool program_events) {
     return true;
 }
 
-void pump_events() { SDL_PumpEvents(); }
+void pump_events() {
+    read_controllers();
+    SDL_PumpEvents();
+}
 
 bool start_controllers() {
-    if (!g_controllers_started) g_controllers_started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!g_controllers_started) {
+        SDL_SetHintWithPriority(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0", SDL_HINT_OVERRIDE);
+        g_controllers_started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    }
     return g_controllers_started;
 }
 
 int controllers_open() { return static_cast<int>(g_controllers.size()); }
 
 void stop_controllers() {
-    for (const auto& [id, pad] : g_controllers) SDL_GameControllerClose(pad);
+    for (const auto& [id, open] : g_controllers) close_pad(open);
     g_controllers.clear();
     if (g_controllers_started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     g_controllers_started = false;

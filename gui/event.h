@@ -10,6 +10,8 @@
 
 namespace gui {
 
+// Every member has its initializer, so that an event is written with only the members it needs
+// (`Event{Event::Type::quit}`) and the compiler counts none as missing.
 struct Event {
     enum class Type {
         none,               // nothing the toolkit handles
@@ -32,8 +34,8 @@ struct Event {
 
     // A key: the character it types in UTF-8 ("\r" for Enter; empty for a key that types
     // nothing), its name ("Return", "F11", "1", "Keypad 1"), and the modifiers held with it.
-    std::string text;
-    std::string key;
+    std::string text{};
+    std::string key{};
     bool ctrl = false, alt = false, shift = false;
     bool repeat = false;  // held down: the system repeats it
 
@@ -46,7 +48,7 @@ struct Event {
     // "Start", "Left stick", "Right stick", "Left shoulder", "Right shoulder", the d-pad's "Up",
     // "Down", "Left", "Right"; the axes "Left X", "Left Y", "Right X", "Right Y" (-32768 to 32767,
     // down and right positive), "Left trigger", "Right trigger" (0 to 32767).
-    std::string button_name;
+    std::string button_name{};
     int value = 0;
 
     // What sent an event of the program's own.
@@ -54,8 +56,11 @@ struct Event {
 };
 
 // Waits for the next event, at most `timeout_ms` milliseconds (below 0: until one comes); whether
-// one came. The system's events that the toolkit does not handle come as Type::none.
-bool wait_event(Event& event, int timeout_ms = -1);
+// one came. The system's events that the toolkit does not handle come as Type::none. Given the
+// connection to the display (`display_fd`, else -1), a wait with a game controller open is on that
+// connection, and the pad is read as often as a player can press (60 times a second); the
+// program's own events are met then too.
+bool wait_event(Event& event, int timeout_ms = -1, int display_fd = -1);
 // Waits for the next event until `deadline`; whether one came. Given the connection to the display
 // (`display_fd`, else -1), the system's queue is read once, then the wait is on that connection,
 // to the microsecond, and the queue is read again only when the display has something to tell;
@@ -75,8 +80,10 @@ void pump_events();
 // pads holds the first frame back some milliseconds. Whether the system has controllers at all.
 bool start_controllers();
 // How many controllers are open. A pad plugged in is seen when the system's queue is next read:
-// at once while the game plays, and within 3 s when it sits idle, since SDL's wait wakes that
-// often to look for pads once they are started.
+// at once while the game plays, and within 3 s when it sits idle, since the wait wakes that often
+// to look for pads once they are started. The door reads the pads itself (SDL would wake every
+// millisecond while one is open to read them): at every reading of the system's queue, and in
+// the wait 60 times a second.
 int controllers_open();
 // Closes every controller open, before the system's video and input are let go.
 void stop_controllers();

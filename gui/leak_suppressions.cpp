@@ -12,9 +12,6 @@
 // fontconfig loses a few bytes of its own while it parses the system's configuration files at
 // FcInit, and on X11 libdbus keeps the read buffer of the D-Bus connection SDL opens at start-up
 // until the process ends. Every program that draws text or opens a window would report them, so
-// the leak checker is told once here. The speech service's client library, when it cannot reach
-// the service, loses a few bytes that it took through GLib, which nothing else in the game loads.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
-}
+// the leak checker is told once here.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 #endif

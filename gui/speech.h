@@ -1,7 +1,7 @@
 // Speech through the desktop's speech service (speech-dispatcher), the one its screen reader speaks
-// through: the player's own voice, rate and synthesizer apply. The client library is loaded only
-// when a Speaker is made, and all talk with the service happens on the speaker's own thread, so a
-// service that is slow, hangs or has died never holds the one who speaks.
+// through: the player's own voice, rate and synthesizer apply. The speaker speaks the service's
+// protocol itself, on a thread of its own, so a service that is slow, hangs, has died or answers
+// nonsense never holds, ends or swells the one who speaks.
 #pragma once
 
 #include <chrono>
@@ -14,10 +14,10 @@ namespace gui {
 
 class Speaker {
 public:
-    // Loads the client library and connects as `client`, on the speaker's thread; the service is
-    // started as the library starts it for the screen reader, unless SPEECHD_ADDRESS names one.
-    // When speech cannot be had (no library, no service) `failed` is called once, from that
-    // thread, with why; everything said is then dropped.
+    // Connects as `client`, on the speaker's thread; the service is started on demand as for the
+    // screen reader, unless SPEECHD_ADDRESS names one. When speech cannot be had, or is lost (no
+    // service, a reply malformed, too long or too late) `failed` is called once, from that thread,
+    // with why; the connection is dropped and everything said is then dropped too.
     Speaker(std::string client, std::function<void(const std::string& why)> failed);
     // Ends the talk with the service (see stop).
     ~Speaker();

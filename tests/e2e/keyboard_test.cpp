@@ -41,9 +41,10 @@ TEST_F(EndToEnd, WholeGameByKeysAlone) {
     key("Return");
     ASSERT_TRUE(expect_screen("04-call-script", line_shown(1)));
     key("Return");
-    ASSERT_TRUE(expect_screen("05-stage-1-menu", focus_on(0)));
+    // The focus, once moved, is back on the first slot at every menu and every choice.
+    ASSERT_TRUE(expect_screen("05-stage-1-menu", focus_on(1)));
 
-    // From no focus Up lands on the last slot; round the ends both ways, Tab and Shift+Tab too.
+    // Round the ends both ways, Tab and Shift+Tab too.
     key("Up");
     ASSERT_TRUE(expect_screen("06-focus-on-4", focus_on(4)));
     key("Down");
@@ -57,15 +58,14 @@ TEST_F(EndToEnd, WholeGameByKeysAlone) {
     key("Return");
     ASSERT_TRUE(expect_screen("11-choice", [](const Shot& s) {
         const auto frame = find_frame(s);
-        return frame && focus_on(0, 2)(s) && !page_cursor_shown(s, *frame);
+        return frame && focus_on(1, 2)(s) && !page_cursor_shown(s, *frame);
     }));
-    key("Down");
     key("Down");
     ASSERT_TRUE(expect_screen("12-focus-on-choice-2", focus_on(2, 2)));
     key("Return");
     ASSERT_TRUE(expect_screen("13-choice-2-taken", line_shown(4)));
     key("Return");
-    ASSERT_TRUE(expect_screen("14-stage-1-menu-again", focus_on(0)));
+    ASSERT_TRUE(expect_screen("14-stage-1-menu-again", focus_on(1)));
 
     // F11 fills the screen; Esc gives the window back, and play goes on.
     key("F11");
@@ -83,7 +83,7 @@ TEST_F(EndToEnd, WholeGameByKeysAlone) {
     key("Escape");
     ASSERT_TRUE(until(client_w, client_h)) << "Esc did not give the window back at 600 x 420";
     m_window = *window;
-    ASSERT_TRUE(expect_screen("15-window-again", focus_on(0)));
+    ASSERT_TRUE(expect_screen("15-window-again", focus_on(1)));
 
     key("Up");
     ASSERT_TRUE(expect_screen("16-focus-on-goodbye", focus_on(4)));

@@ -1,6 +1,7 @@
 // Speech: the built game against a speech service of the test's own (tests/support/ssip.h), which
 // records what the game sends over the Speech Synthesis Interface Protocol: what is spoken and in
-// which order, the cancels, a service that never answers, none at all, and speech left off.
+// which order, the cancels, a service that never answers or answers nonsense, none at all, speech
+// left off, and what an author's try says.
 #include "tests/e2e/harness.h"
 #include "tests/support/ssip.h"
 
@@ -29,6 +30,14 @@ bool maps(pid_t pid, const std::string& name) {
     return false;
 }
 
+// The most memory the game has held so far, in KiB.
+long peak_kib(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    return -1;
+}
+
 class Speech : public EndToEnd {
 protected:
     void SetUp() override {
@@ -45,6 +54,24 @@ protected:
     void expect_spoken(const SpeechService& service, const std::string& text) {
         EXPECT_TRUE(service.wait_for([&](const Record& r) { return find(r, "speak " + text) < r.size(); }, patience))
             << "never spoken: " << text << "; the service heard:" << dump(service.record());
+    }
+
+    // Waits until the game has written `text` on its error stream.
+    bool wait_for_output(const std::string& text) {
+        const auto end = Clock::now() + patience;
+        do {
+            if (game_output().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(20ms);
+        } while (Clock::now() < end);
+        return false;
+    }
+
+    // The window closed, and the game ended by it with status 0.
+    void close_normally() {
+        m_x->request_close(m_window.id);
+        const auto status = m_game.wait(patience);
+        ASSERT_TRUE(status) << "the game did not end after the close";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
     }
 
     // The farewell box, found and dismissed by Return; then the game ends.
@@ -132,8 +159,9 @@ TEST_F(Speech, SaysTheGameInItsOrderAndEachInputCancels) {
     EXPECT_EQ(service.connections(), 1);
 }
 
-// Speech off: the library is not loaded and the service never hears from the game, through the
-// title, a key and a line. V turns it on, saying so, and off again, saying that; nothing after.
+// Speech off: the service never hears from the game, through the title, a key and a line. V turns
+// it on, saying so, and off again, saying that; nothing after. No client library is ever loaded:
+// the game speaks the protocol itself.
 TEST_F(Speech, OffUntilVThenOnAndOffAgain) {
     SpeechService service(socket());
     ASSERT_TRUE(service.listening());
@@ -144,11 +172,10 @@ TEST_F(Speech, OffUntilVThenOnAndOffAgain) {
     ASSERT_TRUE(expect_screen("03-call-script", line_shown(1)));
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(service.record(), Record{}) << "speech off, yet the game spoke to the service";
-    EXPECT_FALSE(maps(m_game.pid(), "libspeechd")) << "speech off, yet its library is loaded";
 
     key("v");
     expect_spoken(service, "読み上げ オン");
-    EXPECT_TRUE(maps(m_game.pid(), "libspeechd"));
+    EXPECT_FALSE(maps(m_game.pid(), "libspeechd")) << "speech on, and a client library is loaded";
     click(300, 30);
     ASSERT_TRUE(expect_screen("04-stage-1-menu", stage_1_menu));
     expect_spoken(service, "1 はなす, 2 よぶ, 3 さわる, 4 さよなら");
@@ -229,6 +256,114 @@ TEST_F(Speech, NoServiceIsOneLineAndTheGamePlaysOn) {
     EXPECT_TRUE(output.starts_with("nugaroll: no speech: cannot reach the speech service")) << output;
 }
 
+// A service that answers nonsense ends the talk, never the game, and holds nothing of it.
+struct Nonsense {
+    const char* name;
+    SpeechService::Manner manner;
+    friend void PrintTo(const Nonsense& n, std::ostream* out) { *out << n.name; }
+};
+
+class SpeechNonsense : public Speech, public ::testing::WithParamInterface<Nonsense> {};
+
+// Speech turned on with V against the service: one line says why there is no speech, the game
+// drops the connection, its memory stays where it was, it plays on through the title, a line and
+// the menu, and it ends by a close with status 0.
+TEST_P(SpeechNonsense, IsOneLineAndTheGamePlaysOn) {
+    SpeechService service(socket(), GetParam().manner);
+    ASSERT_TRUE(service.listening());
+    launch_speaking({});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
+    const long before = peak_kib(m_game.pid());
+
+    key("v");
+    ASSERT_TRUE(wait_for_output("nugaroll: no speech: ")) << "no line says why: " << game_output();
+    EXPECT_TRUE(service.wait_for([](const Record& r) { return find(r, "close") < r.size(); }, patience))
+        << "the game kept the connection:" << dump(service.record());
+    // A service that sends without end has had a second more to fill the game.
+    std::this_thread::sleep_for(1s);
+    EXPECT_LT(peak_kib(m_game.pid()) - before, 8 * 1024) << "the service's reply grew the game";
+
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    click_slot(1);
+    ASSERT_TRUE(expect_screen("03-call-script", line_shown(1)));
+    click(300, 30);
+    ASSERT_TRUE(expect_screen("04-stage-1-menu", stage_1_menu));
+    ASSERT_NO_FATAL_FAILURE(close_normally());
+
+    const std::string output = game_output();
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    EXPECT_TRUE(output.starts_with("nugaroll: no speech: ")) << output;
+    EXPECT_EQ(service.connections(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, SpeechNonsense,
+                         ::testing::Values(Nonsense{"EmptyLine", SpeechService::Manner::empty_line},
+                                           Nonsense{"Garbage", SpeechService::Manner::garbage},
+                                           Nonsense{"CutOffAndClosed", SpeechService::Manner::cut_off},
+                                           Nonsense{"EndlessLines", SpeechService::Manner::endless_lines},
+                                           Nonsense{"BytesWithNoLineEnd", SpeechService::Manner::endless_bytes}),
+                         [](const ::testing::TestParamInfo<Nonsense>& info) { return std::string(info.param.name); });
+
+// Speech lost to nonsense comes back when V turns it off and on again, against a service that
+// now answers as it should.
+TEST_F(Speech, VTriesAgainAfterNonsense) {
+    SpeechService service(socket(), SpeechService::Manner::garbage);
+    ASSERT_TRUE(service.listening());
+    launch_speaking();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(wait_for_output("nugaroll: no speech: ")) << game_output();
+    service.answer_as(SpeechService::Manner::answers);
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    key("v");
+    key("v");
+    expect_spoken(service, "読み上げ オン");
+    click_slot(1);
+    ASSERT_TRUE(expect_screen("03-call-script", line_shown(1)));
+    expect_spoken(service, "はじめまして！ よろしくね。");
+    ASSERT_NO_FATAL_FAILURE(close_normally());
+    EXPECT_EQ(service.connections(), 2);
+    const std::string output = game_output();
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+}
+
+// An author's try with --watch says what is on the screen: the script's line, never the title nor
+// the menu it passes through on its way there; each save cancels what the last version was saying
+// before the new one speaks, and a save that no longer checks says its error box.
+TEST_F(Speech, TryAndWatchSayWhatIsShownAndEachSaveCancels) {
+    SpeechService service(socket());
+    ASSERT_TRUE(service.listening());
+    script("talk1", {"ch001「いちばんめの版です。」", "end"});
+    launch_speaking({"--speak", "--try", "talk1", "--watch"});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(expect_screen("01-first", line_shown(1)));
+    expect_spoken(service, "いちばんめの版です。");
+    key("Return");
+    ASSERT_TRUE(expect_screen("02-ended", stage_1_menu));
+    expect_spoken(service, "1 はなす, 2 よぶ, 3 さわる, 4 さよなら");
+    script("talk1", {"ch002「にばんめの版です。」", "end"});
+    ASSERT_TRUE(expect_screen("03-saved", line_shown(2)));
+    expect_spoken(service, "にばんめの版です。");
+    script("talk1", {"ch001「あ」story=x.", "end"});
+    ASSERT_TRUE(wait_for_box()) << "no error box came";
+    ASSERT_TRUE(service.wait_for(
+        [](const Record& r) {
+            return std::any_of(r.begin(), r.end(), [](const std::string& e) { return e.find("error") != e.npos; });
+        },
+        patience))
+        << "the error box was never said:" << dump(service.record());
+
+    Record said;
+    for (const std::string& e : service.record())
+        if (e == "cancel" || e.starts_with("speak ")) said.push_back(e);
+    ASSERT_EQ(said.size(), 8u) << dump(said);
+    EXPECT_EQ(Record(said.begin(), said.end() - 1),
+              (Record{"cancel", "speak いちばんめの版です。", "cancel", "speak 1 はなす, 2 よぶ, 3 さわる, 4 さよなら",
+                      "cancel", "speak にばんめの版です。", "cancel"}))
+        << dump(said);
+    EXPECT_NE(said.back().find("text/talk1.txt:1: error: 'x' は整数ではありません"), std::string::npos) << said.back();
+}
+
 }  // namespace
 
 namespace {
@@ -281,6 +416,33 @@ TEST_F(Speech, TheRealSpeechDispatcherTakesTheTitle) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
     EXPECT_EQ(game_output().find("no speech"), std::string::npos) << game_output();
     service.stop(SIGTERM);
+}
+
+// With no address named, the user's own service is started on demand at the socket under the
+// runtime folder, and the game talks to it.
+TEST_F(Speech, TheUsersOwnServiceIsStartedOnDemand) {
+    if (std::system("command -v speech-dispatcher > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "speech-dispatcher is not installed (tools/install-deps test)";
+    const fs::path run = dir() / "run", home = dir() / "home";
+    fs::create_directories(run);
+    fs::create_directories(home);
+    fs::permissions(run, fs::perms::owner_all);
+    launch(NUGAROLL_BINARY, {},
+           {"SPEECHD_ADDRESS", "XDG_RUNTIME_DIR=" + run.string(), "HOME=" + home.string(),
+            "XDG_CONFIG_HOME=" + (home / ".config").string()},
+           {"--speak"});
+    ASSERT_FALSE(HasFailure());
+    const fs::path socket = run / "speech-dispatcher" / "speechd.sock";
+    const auto end = Clock::now() + patience;
+    while (Clock::now() < end && !fs::exists(socket)) std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(fs::exists(socket)) << "no service was started at " << socket;
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    ASSERT_NO_FATAL_FAILURE(close_normally());
+    EXPECT_EQ(game_output().find("no speech"), std::string::npos) << game_output();
+    // The service started for the test's folders ends with the test: without a sound card it may
+    // hang on its way out, so it is not asked.
+    std::ifstream pid_file(run / "speech-dispatcher" / "pid" / "speech-dispatcher.pid");
+    if (pid_t pid = 0; pid_file >> pid && pid > 0) ::kill(pid, SIGKILL);
 }
 
 }  // namespace

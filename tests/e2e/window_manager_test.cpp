@@ -3,6 +3,7 @@
 // (openbox itself still draws its maximise button, which does nothing: it lets no Motif hint take
 // a button away. Window managers that read the hints for the frame leave it out.)
 #include "tests/e2e/harness.h"
+#include <SDL_ttf.h>
 
 namespace {
 
@@ -128,5 +129,58 @@ TEST(WindowManager, TheMainWindowAsksForAFixedSizeFrameAndNamesItsClass) {
     wm.stop(SIGTERM);
     fs::remove_all(dir);
 }
+
+}  // namespace
+
+namespace {
+
+// The width openbox's title bar needs for a caption: the caption in openbox's title face (its
+// default: sans, bold, 8 points, which is DejaVu Sans Bold here) at the X server's resolution,
+// and the room of its default theme beside it, the window's icon, iconify, maximise and close
+// with the spaces between them: it draws "NUGAROLL GIRL", 99 pixels in that face, whole from a
+// frame of 210 pixels, and cuts it at 205.
+int title_bar_need(const XServer& x, const std::string& caption) {
+    const double dpi = 25.4 * x.width() / DisplayWidthMM(x.display(), DefaultScreen(x.display()));
+    const unsigned res = static_cast<unsigned>(dpi + 0.5);
+    if (!TTF_WasInit() && TTF_Init() != 0) return -1;
+    TTF_Font* face = TTF_OpenFontDPI("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 8, res, res);
+    if (!face) return -1;
+    int w = -1;
+    TTF_SizeUTF8(face, caption.c_str(), &w, nullptr);
+    TTF_CloseFont(face);
+    return w + 111;
+}
+
+class BoxCaption : public EndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+// The farewell box, in either edition, is wide enough for openbox to draw its caption whole, and
+// stays on the screen.
+TEST_P(BoxCaption, TheFarewellBoxIsWideEnoughForItsCaption) {
+    Child wm = start_window_manager();
+    scripts("call", 3, {"ch001「またね。」story=99.", "end"});
+    launch(NUGAROLL_BINARY, {}, {std::string("LANG=") + GetParam(), "LANGUAGE=", "LC_ALL=", "LC_MESSAGES="});
+    ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
+    point(300, 30);
+    key("Return");
+    ASSERT_TRUE(expect_screen("02-main", [](const Shot& s) { return slot_has_text(s, 1); }));
+    key("1");
+    ASSERT_TRUE(expect_screen("03-line", line_shown(1)));
+    key("Return");
+    ASSERT_TRUE(expect_screen("04-ending", [](const Shot& s) { return slot_absent(s, 1) && !find_frame(s); }));
+    click(100, 100);
+    const auto box = wait_for_box();
+    ASSERT_TRUE(box) << "no farewell box appeared";
+    const std::string caption = m_x->caption(box->id);
+    EXPECT_EQ(caption, "NUGAROLL GIRL");
+    const int need = title_bar_need(*m_x, caption);
+    ASSERT_GT(need, 111) << "DejaVu Sans Bold could not be measured (fonts-dejavu-core)";
+    EXPECT_GE(box->w, need) << "a box " << box->w << " pixels wide cuts its caption";
+    EXPECT_TRUE(m_x->on_screen(*box)) << box->x << "," << box->y << " " << box->w << " x " << box->h;
+    key("Return");
+    EXPECT_TRUE(m_game.wait(patience)) << "the game did not end after the farewell box";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, BoxCaption, ::testing::Values("C", "en_US.UTF-8"),
+                         [](const auto& info) { return std::string(info.param[0] == 'C' ? "Japanese" : "English"); });
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST_F(Keys, ArrowsOnTheTitleOrDuringALineSetNoFocus) {
 }
 
 // Enter and Space take the focused slot; the digits still take their own; with no focus Enter goes
-// on as a click does. The focus goes with the slots.
+// on as a click does. The focus goes with the slots, and comes back with the next ones.
 TEST_F(Keys, EnterTakesTheFocusedSlotAndTheFocusGoesWithTheSlots) {
     struct Case {
         const char* name;
@@ -136,10 +136,11 @@ TEST_F(Keys, EnterTakesTheFocusedSlotAndTheFocusGoesWithTheSlots) {
         EXPECT_EQ(rows()[0], S(c.line));
         EXPECT_EQ(form->focus(), 0);
         EXPECT_TRUE(visible_slots().empty());
-        // Back at the menu, no slot keeps the highlight of the focus it had.
+        // Back at the menu, the focus is on its first slot, not where it was.
         click();
         ASSERT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
-        expect_highlight(0);
+        EXPECT_EQ(form->focus(), 1);
+        expect_highlight(1);
     }
 
     // With no focus: Enter goes on, Enter on the menu takes nothing, a digit takes its slot.
@@ -161,12 +162,12 @@ TEST_F(Keys, ThePointerOnASlotTakesTheHighlightBack) {
     push_move(560, 290);  // on slot 2
     flush();
     expect_highlight(2);
-    press(SDLK_UP);  // from no focus: the last slot, and slot 2 under the pointer is plain again
-    EXPECT_EQ(form->focus(), 4);
-    expect_highlight(4);
+    press(SDLK_UP);  // from the slot under the pointer, which is plain again
+    EXPECT_EQ(form->focus(), 1);
+    expect_highlight(1);
     push_move(100, 100);
     flush();
-    EXPECT_EQ(form->focus(), 4);
+    EXPECT_EQ(form->focus(), 1);
     push_move(560, 320);  // on slot 3
     flush();
     EXPECT_EQ(form->focus(), 0);
@@ -174,6 +175,91 @@ TEST_F(Keys, ThePointerOnASlotTakesTheHighlightBack) {
     // Enter now goes on as it does without a focus: it takes no slot.
     enter();
     EXPECT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
+}
+
+// Once the focus has been moved by a key, it is on the first slot of every offer after: the menu
+// after a line, the choice of a talk; Enter then takes that slot. Up and Down with no focus move
+// from the slot under the pointer. A player who never moved it meets no focus, and Enter goes on.
+TEST_F(Keys, TheFocusComesBackWithEveryOfferAndMovesFromThePointer) {
+    struct Case {
+        const char* name;
+        std::function<void(Keys&)> before;  // at the menu of stage 1, no focus
+        int at_choice;                      // the focus when the talk's choice is offered
+        int at_menu;                        // the focus at the menu after its line
+    };
+    auto on_slot = [](int k) { return [k](Keys& t) { t.push_move(560, 248 + 33 * (k - 1) + 13); }; };
+    const std::vector<Case> cases = {
+        {"never moved", [](Keys&) {}, 0, 0},
+        {"moved by Down", [](Keys& t) { t.press(SDLK_DOWN); }, 1, 1},
+        {"moved by Tab and back by Shift+Tab",
+         [](Keys& t) {
+             t.press(SDLK_TAB);
+             t.press(SDLK_TAB, true);
+         },
+         1, 1},
+        {"moved, then the pointer took the highlight",
+         [&](Keys& t) {
+             t.press(SDLK_UP);
+             on_slot(3)(t);
+         },
+         1, 1},
+        {"only pointed at",
+         [&](Keys& t) {
+             on_slot(3)(t);
+             t.push_move(100, 100);
+         },
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        new_game();
+        ASSERT_NO_FATAL_FAILURE(to_stage_1_menu());
+        c.before(*this);
+        flush();
+        key("1");  // the talk
+        ASSERT_EQ(rows()[0], S("「ねえ、どっちがすき？」"));
+        click();
+        ASSERT_EQ(visible_slots(), (std::vector<int>{1, 2}));
+        EXPECT_EQ(form->focus(), c.at_choice);
+        expect_highlight(c.at_choice);
+        key("1");
+        click();  // the end: the menu again
+        ASSERT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_EQ(form->focus(), c.at_menu);
+        expect_highlight(c.at_menu);
+        // Enter takes the focus, or with none goes on: the menu stays.
+        enter();
+        if (c.at_menu != 0)
+            EXPECT_EQ(rows()[0], S("「ねえ、どっちがすき？」"));
+        else
+            EXPECT_EQ(state().gamemode, Gamemode::main);
+    }
+
+    // From the slot under the pointer, with no focus.
+    struct Step {
+        int pointed;
+        SDL_Keycode sym;
+        int focus;
+    };
+    for (const Step& s :
+         std::vector<Step>{{3, SDLK_DOWN, 4}, {3, SDLK_UP, 2}, {4, SDLK_DOWN, 1}, {1, SDLK_UP, 4}, {2, SDLK_TAB, 3}}) {
+        SCOPED_TRACE("pointer on slot " + std::to_string(s.pointed));
+        new_game();
+        ASSERT_NO_FATAL_FAILURE(to_stage_1_menu());
+        on_slot(s.pointed)(*this);
+        flush();
+        press(s.sym);
+        EXPECT_EQ(form->focus(), s.focus);
+        expect_highlight(s.focus);
+    }
+    // The pointer gone from the slots, the step is from no slot again.
+    new_game();
+    ASSERT_NO_FATAL_FAILURE(to_stage_1_menu());
+    on_slot(3)(*this);
+    push_move(100, 100);
+    flush();
+    press(SDLK_DOWN);
+    EXPECT_EQ(form->focus(), 1);
 }
 
 TEST_F(Keys, EscLeavesFullscreen) {
@@ -241,26 +327,28 @@ TEST_F(Pad, PlaysThroughAChoiceAndOutOfFullscreen) {
     EXPECT_EQ(form->focus(), 1);
     tap(pad, SDL_CONTROLLER_BUTTON_A);  // the call
     EXPECT_EQ(rows()[0], S("「はじめまして」"));
-    tap(pad, SDL_CONTROLLER_BUTTON_A);  // read on: the menu of stage 1
+    tap(pad, SDL_CONTROLLER_BUTTON_A);  // read on: the menu of stage 1, the focus back on its first slot
     ASSERT_EQ(visible_slots(), (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(form->focus(), 0);
+    EXPECT_EQ(form->focus(), 1);
 
     // The stick: a push steps once however long it is held and however far it goes; it steps again
     // only after it has come back to the middle. A nudge inside the dead zone does nothing.
     tilt(pad, 6000);
-    EXPECT_EQ(form->focus(), 0);
-    tilt(pad, 20000);
     EXPECT_EQ(form->focus(), 1);
+    tilt(pad, 20000);
+    EXPECT_EQ(form->focus(), 2);
     tilt(pad, 32767);
     tilt(pad, 12000);  // let go half-way: still held
     tilt(pad, 30000);
-    EXPECT_EQ(form->focus(), 1);
+    EXPECT_EQ(form->focus(), 2);
     tilt(pad, 0);
     tilt(pad, 30000);
-    EXPECT_EQ(form->focus(), 2);
+    EXPECT_EQ(form->focus(), 3);
     tilt(pad, 0);
     tilt(pad, -30000);
     tilt(pad, 0);
+    EXPECT_EQ(form->focus(), 2);
+    tap(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
     EXPECT_EQ(form->focus(), 1);
     tap(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
     EXPECT_EQ(form->focus(), 4);

@@ -1,8 +1,11 @@
 // A stand-in for the speech service: a server on a Unix socket that speaks the Speech Synthesis
-// Interface Protocol as speech-dispatcher does, far enough for libspeechd, and records what its
-// clients ask for. Or one that takes connections and never answers, as a hung service does.
+// Interface Protocol as speech-dispatcher does, far enough for the game, and records what its
+// clients ask for. Or one that takes connections and never answers, as a hung service does, or one
+// that answers the first command of each connection with nonsense: an empty line, garbage, a cut
+// off code and the connection closed, continuation lines without end, bytes without a line end.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -25,7 +29,7 @@ namespace test_support {
 
 class SpeechService {
 public:
-    enum class Manner { answers, hangs };
+    enum class Manner { answers, hangs, empty_line, garbage, cut_off, endless_lines, endless_bytes };
 
     // Listens at `path` (SPEECHD_ADDRESS=unix_socket:<path> reaches it).
     explicit SpeechService(std::filesystem::path path, Manner manner = Manner::answers)
@@ -53,6 +57,8 @@ public:
     SpeechService& operator=(const SpeechService&) = delete;
 
     bool listening() const { return m_listener >= 0; }
+    // How connections made from now on are answered.
+    void answer_as(Manner manner) { m_manner = manner; }
     std::string address() const { return "unix_socket:" + m_path.string(); }
 
     // What clients did, in order: "connect", "speak <text>" (its lines joined by '\n'), "cancel",
@@ -90,9 +96,11 @@ public:
 private:
     struct Client {
         int fd;
+        Manner manner;
         std::string in{};
         bool data = false;  // between SPEAK and the line "."
         std::string text{};
+        bool streaming = false;  // sending without end
     };
 
     void note(std::string what) {
@@ -104,18 +112,20 @@ private:
         std::vector<Client> clients;
         while (!m_stop) {
             std::vector<pollfd> fds{{m_listener, POLLIN, 0}};
-            for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
+            for (const Client& c : clients)
+                fds.push_back({c.fd, static_cast<short>(POLLIN | (c.streaming ? POLLOUT : 0)), 0});
             if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
             if (fds[0].revents & POLLIN) {
                 const int fd = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
                 if (fd >= 0) {
-                    clients.push_back({fd});
+                    clients.push_back({fd, m_manner.load()});
                     note("connect");
                 }
             }
             for (std::size_t i = 1; i < fds.size(); ++i) {
-                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
                 Client& c = clients[i - 1];
+                if (c.streaming && (fds[i].revents & POLLOUT)) stream(c);
+                if (c.fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
                 char buffer[4096];
                 const ssize_t n = read(c.fd, buffer, sizeof buffer);
                 if (n <= 0) {
@@ -128,7 +138,10 @@ private:
                 for (std::size_t end; c.fd >= 0 && (end = c.in.find("\r\n")) != std::string::npos;) {
                     const std::string line = c.in.substr(0, end);
                     c.in.erase(0, end + 2);
-                    if (m_manner == Manner::answers) answer(c, line);
+                    if (c.manner == Manner::answers)
+                        answer(c, line);
+                    else if (c.manner != Manner::hangs)
+                        answer_badly(c);
                 }
             }
             clients.erase(std::remove_if(clients.begin(), clients.end(), [](const Client& c) { return c.fd < 0; }),
@@ -147,7 +160,42 @@ private:
 
     void send(Client& c, const std::string& reply) {
         const std::string out = reply + "\r\n";
-        (void)!write(c.fd, out.data(), out.size());
+        (void)!::send(c.fd, out.data(), out.size(), MSG_NOSIGNAL);
+    }
+
+    void drop(Client& c) {
+        note("close");
+        close(c.fd);
+        c.fd = -1;
+    }
+
+    // The first command answered with nonsense; the endless ones go on as long as the client reads.
+    void answer_badly(Client& c) {
+        if (c.streaming) return;
+        switch (c.manner) {
+        case Manner::empty_line: send(c, ""); break;
+        case Manner::garbage: send(c, "\x01\xff garbage ~~ 9z"); break;
+        case Manner::cut_off:
+            (void)!::send(c.fd, "22", 2, MSG_NOSIGNAL);
+            drop(c);
+            break;
+        default:
+            fcntl(c.fd, F_SETFL, fcntl(c.fd, F_GETFL) | O_NONBLOCK);
+            c.streaming = true;
+            stream(c);
+            break;
+        }
+    }
+
+    void stream(Client& c) {
+        static const std::string lines = [] {
+            std::string out;
+            for (int i = 0; i < 256; ++i) out += "200-more\r\n";
+            return out;
+        }();
+        static const std::string bytes(4096, 'x');
+        const std::string& out = c.manner == Manner::endless_lines ? lines : bytes;
+        if (::send(c.fd, out.data(), out.size(), MSG_NOSIGNAL) < 0 && errno != EAGAIN && errno != EINTR) drop(c);
     }
 
     void answer(Client& c, const std::string& line) {
@@ -190,7 +238,7 @@ private:
     }
 
     std::filesystem::path m_path;
-    Manner m_manner;
+    std::atomic<Manner> m_manner;
     int m_listener = -1;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;

@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,6 +106,57 @@ TEST_F(GuiPad, AClosesABox) {
     EXPECT_FALSE(app.terminated()) << "A did not close the box: the quit after 5 s did";
     EXPECT_TRUE(seen.empty()) << "the A that closed the box reached the window too";
     pad = nullptr;
+}
+
+// The wait reads the pads itself: with SDL's own wait (no display connection to wait on) and with
+// the wait on a display connection that has nothing to say (a pipe stands for it), a press comes
+// while the program waits, a later one after the pad has been quiet comes too, and an event the
+// program queues from another thread is met as well.
+TEST_F(GuiPad, ThePadIsReadWhileTheProgramWaits) {
+    static test_support::VirtualPad* pad = nullptr;
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    for (const int display_fd : {-1, pipe_ends[0]}) {
+        SCOPED_TRACE(display_fd < 0 ? "SDL's wait" : "the wait on the display");
+        test_support::VirtualPad plugged;
+        ASSERT_TRUE(plugged.plugged()) << SDL_GetError();
+        pad = &plugged;
+        app.settle();
+        ASSERT_EQ(gui::controllers_open(), 1);
+        const auto press = [](Uint32, void* button) -> Uint32 {
+            pad->hold(static_cast<SDL_GameControllerButton>(reinterpret_cast<std::intptr_t>(button)), true);
+            return 0;
+        };
+        const SDL_TimerID timers[] = {
+            SDL_AddTimer(50, press, reinterpret_cast<void*>(std::intptr_t{SDL_CONTROLLER_BUTTON_A})),
+            SDL_AddTimer(600, press, reinterpret_cast<void*>(std::intptr_t{SDL_CONTROLLER_BUTTON_B})),
+            SDL_AddTimer(
+                900,
+                [](Uint32, void*) -> Uint32 {
+                    SDL_Event quit{};
+                    quit.type = SDL_QUIT;
+                    SDL_PushEvent(&quit);
+                    return 0;
+                },
+                nullptr),
+        };
+        std::vector<std::string> got;
+        gui::Event event;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            if (!gui::wait_event(event, 500, display_fd)) continue;
+            if (event.type == gui::Event::Type::controller_button) got.push_back(event.button_name);
+            if (event.type == gui::Event::Type::quit) {
+                got.push_back("quit");
+                break;
+            }
+        }
+        for (const SDL_TimerID timer : timers) SDL_RemoveTimer(timer);
+        EXPECT_EQ(got, (std::vector<std::string>{"A", "B", "quit"}));
+        pad = nullptr;
+    }
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
 }
 
 }  // namespace
