@@ -23,8 +23,8 @@ int cp932_encode(char32_t code_point, char out[2]) {
         if (table::dropped[i].first <= code_point && code_point <= table::dropped[i].last) return 0;
     if (code_point > 0xFFFF) return -1;
     const table::Encoding* end = table::encodings + table::encoding_count;
-    const table::Encoding* it = std::lower_bound(
-        table::encodings, end, code_point, [](const table::Encoding& e, char32_t c) { return e.code_point < c; });
+    const table::Encoding* it = std::lower_bound(table::encodings, end, code_point,
+                                                 [](const table::Encoding& e, char32_t c) { return e.code_point < c; });
     if (it == end || it->code_point != code_point) return -1;
     if (it->bytes < 0x100) {
         out[0] = static_cast<char>(it->bytes);

@@ -137,8 +137,8 @@ std::uint64_t picture_end(const Source& data, const Layout& layout) {
 class RunTarget {
 public:
     explicit RunTarget(SDL_Surface* surface)
-        : m_pixels(static_cast<std::uint8_t*>(surface->pixels)), m_pitch(surface->pitch),
-          m_total(m_pitch * surface->h), m_row(m_total - m_pitch) {
+        : m_pixels(static_cast<std::uint8_t*>(surface->pixels)), m_pitch(surface->pitch), m_total(m_pitch * surface->h),
+          m_row(m_total - m_pitch) {
         // SDL refuses out-of-palette indexes in plain data, but run-length data can hold any index,
         // where the converter would read past its colour map; such pixels take the last entry.
         const SDL_Palette* palette = surface->format->palette;

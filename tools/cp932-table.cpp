@@ -124,8 +124,7 @@ int main(int argc, char** argv) {
                     fail("byte " + hex(static_cast<unsigned>(b)) + " is read differently before another");
                 continue;
             }
-            const std::size_t row = static_cast<std::size_t>(
-                std::find(leads.begin(), leads.end(), b) - leads.begin());
+            const std::size_t row = static_cast<std::size_t>(std::find(leads.begin(), leads.end(), b) - leads.begin());
             if (r.error == EILSEQ && r.taken == 0) continue;
             const auto c = code_point(r.out);
             if (r.error != 0 || r.taken != 2 || !c || *c == 0 || *c >= lead_byte || t < first_trail || t > last_trail)
@@ -175,7 +174,8 @@ int main(int argc, char** argv) {
     out << "extern const std::uint16_t pairs[" << leads.size() << "][" << (last_trail - first_trail + 1) << "] = {\n";
     for (std::size_t row = 0; row < leads.size(); ++row) {
         out << "    {  // lead " << hex(static_cast<unsigned>(leads[row]));
-        for (std::size_t t = 0; t < pairs[row].size(); ++t) out << (t % 8 ? " " : "\n        ") << hex(pairs[row][t]) << ',';
+        for (std::size_t t = 0; t < pairs[row].size(); ++t)
+            out << (t % 8 ? " " : "\n        ") << hex(pairs[row][t]) << ',';
         out << "\n    },\n";
     }
     out << "};\n\n";
