@@ -19,7 +19,7 @@ namespace {
 constexpr int canvas_width = 160, canvas_height = 48;
 constexpr int picture_scale = 4;
 constexpr int text_x = 72, text_y = 8;
-const char text[] = "ぬがろー"; // hiragana and the long-vowel mark: glyphs that only a Japanese face has
+const char text[] = "ぬがろー";  // hiragana and the long-vowel mark: glyphs that no Latin face has
 
 struct Picture {
     int width = 0, height = 0;
@@ -86,12 +86,12 @@ int fail(const std::string& why) {
     return 1;
 }
 
-} // namespace
+}  // namespace
 
 int main() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL_Init: ") + SDL_GetError());
-    SDL_Window* window = SDL_CreateWindow("libs", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, canvas_width,
-                                          canvas_height, 0);
+    SDL_Window* window =
+        SDL_CreateWindow("libs", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, canvas_width, canvas_height, 0);
     if (!window) return fail(std::string("SDL_CreateWindow: ") + SDL_GetError());
     SDL_Surface* screen = SDL_GetWindowSurface(window);
     if (!screen) return fail(std::string("SDL_GetWindowSurface: ") + SDL_GetError());
