@@ -60,11 +60,12 @@ class DevTools:
         message, self.buffer = self.buffer.split(b"\0", 1)
         return json.loads(message)
 
-    def call(self, method, session=None, timeout=30, **params):
+    def call(self, method, page=None, timeout=30, **params):
+        """Sends a command to the browser, or to the page attached as PAGE, and returns its result."""
         self.next_id += 1
         request = {"id": self.next_id, "method": method, "params": params}
-        if session:
-            request["sessionId"] = session
+        if page:
+            request["sessionId"] = page
         os.write(self.command_fd, json.dumps(request).encode() + b"\0")
         deadline = time.monotonic() + timeout
         while True:
@@ -75,8 +76,8 @@ class DevTools:
                 return message.get("result", {})
             self.events.append(message)
 
-    def evaluate(self, session, expression):
-        result = self.call("Runtime.evaluate", session, expression=expression, returnByValue=True)
+    def evaluate(self, page, expression):
+        result = self.call("Runtime.evaluate", page, expression=expression, returnByValue=True)
         if "exceptionDetails" in result:
             raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")
@@ -135,15 +136,15 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     try:
         target = tools.call("Target.createTarget", url="about:blank")["targetId"]
-        session = tools.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
-        tools.call("Runtime.enable", session)
-        tools.call("Page.enable", session)
-        tools.call("Page.navigate", session, url=f"http://127.0.0.1:{server.server_address[1]}/index.html")
+        page = tools.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+        tools.call("Runtime.enable", page)
+        tools.call("Page.enable", page)
+        tools.call("Page.navigate", page, url=f"http://127.0.0.1:{server.server_address[1]}/index.html")
 
         deadline = time.monotonic() + LOAD_SECONDS
         title = ""
         while time.monotonic() < deadline:
-            title = tools.evaluate(session, "document.title")
+            title = tools.evaluate(page, "document.title")
             lines = console_lines(tools.events)
             if ((title.startswith("libs-check: ") and title != "libs-check: loading") or any(line.startswith("libs-check: failed") for line in lines)
                     or exceptions(tools.events)):
@@ -168,7 +169,7 @@ def main():
                   f"{lr},{lg},{lb} and {rr},{rg},{rb}")
             check("the text has a size", text_w > 40 and text_h >= 20, f"{text_w}x{text_h}")
 
-        pixels = tools.evaluate(session, "(() => { const c = document.getElementById('canvas');"
+        pixels = tools.evaluate(page, "(() => { const c = document.getElementById('canvas');"
                                 " return [c.width, c.height, Array.from(c.getContext('2d')"
                                 ".getImageData(0, 0, c.width, c.height).data)]; })()")
         canvas_w, canvas_h, data = pixels
