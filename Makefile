@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build play test asan bench fuzz deb deb-check deb-reproducible windows-libs format check-format clean
+.PHONY: deps build play test asan bench fuzz deb deb-check deb-reproducible windows-libs web-libs format check-format clean
 
 # Every package of every purpose.
 deps:
@@ -71,6 +71,13 @@ windows-libs:
 	@tools/install-deps windows
 	@JOBS=$(JOBS) tools/build-windows-libs >/dev/null
 	tests/windows/check-libs
+
+# The browser edition's libraries, built with Emscripten once per machine into a cache outside the
+# clone (docs/WEB.md), and a page drawn with them checked in headless Chromium.
+web-libs:
+	@tools/install-deps web
+	@JOBS=$(JOBS) tools/build-web-libs >/dev/null
+	JOBS=$(JOBS) tests/web/check-libs
 
 # The one style of the C++ sources (.clang-format).
 format:

@@ -131,41 +131,34 @@ std::uint64_t picture_end(const Source& data, const Layout& layout) {
     return std::max(layout.palette_end, data.pixel_offset + pixels);
 }
 
-// Places run-length data (RLE8, or RLE4 with `nibbles`) into a cleared 8-bit surface the way SDL's
-// reader does: from the last row up, a run going on past the end of its row into the memory that
-// follows, and only what falls inside the surface's memory kept. SDL's reader steps through every
-// pixel of a run even where none of it lands in the picture, so that 64 KiB of runs cost it over
-// 20 ms; here a run costs what it draws. False when the data ends before its end mark.
-bool place_runs(std::span<const std::uint8_t> data, bool nibbles, SDL_Surface* surface) {
-    auto* const pixels = static_cast<std::uint8_t*>(surface->pixels);
-    // SDL refuses out-of-palette indexes in plain data, but run-length data can hold any index,
-    // where the converter would read past its colour map; such pixels take the last entry.
-    const SDL_Palette* palette = surface->format->palette;
-    const std::uint8_t last = palette && palette->ncolors > 0 && palette->ncolors < 256
-                                  ? static_cast<std::uint8_t>(palette->ncolors - 1)
-                                  : 255;
-    const std::int64_t pitch = surface->pitch;
-    const std::int64_t total = pitch * surface->h;
-    std::int64_t row = total - pitch, x = 0;  // the next pixel's row and its offset from there
-    std::size_t at = 0;
-    auto next = [&](std::uint8_t& byte) {
-        if (at == data.size()) return false;
-        byte = data[at++];
-        return true;
-    };
-    // count pixels from the current place, alternately `even` and `odd`: one memset where both
-    // are the same, else the first pair written and then copied over the rest in doubling blocks,
-    // so that a run costs a few calls whatever its length.
-    auto fill = [&](std::int64_t count, std::uint8_t even, std::uint8_t odd) {
-        const std::int64_t first = row + x;
-        x += count;
+// Where run-length data puts its pixels: a cleared 8-bit surface, from the last row up, a run going
+// on past the end of its row into the memory that follows, and only what falls inside the surface's
+// memory kept.
+class RunTarget {
+public:
+    explicit RunTarget(SDL_Surface* surface)
+        : m_pixels(static_cast<std::uint8_t*>(surface->pixels)), m_pitch(surface->pitch), m_total(m_pitch * surface->h),
+          m_row(m_total - m_pitch) {
+        // SDL refuses out-of-palette indexes in plain data, but run-length data can hold any index,
+        // where the converter would read past its colour map; such pixels take the last entry.
+        const SDL_Palette* palette = surface->format->palette;
+        if (palette && palette->ncolors > 0 && palette->ncolors < 256)
+            m_last = static_cast<std::uint8_t>(palette->ncolors - 1);
+    }
+
+    // count pixels from the current place, alternately `even` and `odd`: one memset where both are
+    // the same, else the first pair written and then copied over the rest in doubling blocks, so
+    // that a run costs a few calls whatever its length.
+    void fill(std::int64_t count, std::uint8_t even, std::uint8_t odd) {
+        const std::int64_t first = m_row + m_x;
+        m_x += count;
         const std::int64_t p = std::max<std::int64_t>(first, 0);
-        const std::int64_t end = std::min(first + count, total);
+        const std::int64_t end = std::min(first + count, m_total);
         if (p >= end) return;
         if ((p - first) % 2) std::swap(even, odd);
-        even = std::min(even, last);
-        odd = std::min(odd, last);
-        std::uint8_t* const out = pixels + p;
+        even = std::min(even, m_last);
+        odd = std::min(odd, m_last);
+        std::uint8_t* const out = m_pixels + p;
         const auto length = static_cast<std::size_t>(end - p);
         if (even == odd || length == 1) {
             std::memset(out, even, length);
@@ -175,40 +168,57 @@ bool place_runs(std::span<const std::uint8_t> data, bool nibbles, SDL_Surface* s
         out[1] = odd;
         for (std::size_t done = 2; done < length; done *= 2)
             std::memcpy(out + done, out, std::min(done, length - done));
+    }
+    // Moves right and up; the end of a line is the start of the row above.
+    void skip(std::int64_t right, std::int64_t up) {
+        m_x += right;
+        m_row -= up * m_pitch;
+    }
+    void end_line() {
+        m_row -= m_pitch;
+        m_x = 0;
+    }
+
+private:
+    std::uint8_t* m_pixels;
+    std::uint8_t m_last = 255;
+    std::int64_t m_pitch, m_total;
+    std::int64_t m_row, m_x = 0;  // the next pixel's row and its offset from there
+};
+
+// Places run-length data (RLE8, or RLE4 with `nibbles`) into a cleared 8-bit surface the way SDL's
+// reader does (see RunTarget). SDL's reader steps through every pixel of a run even where none of
+// it lands in the picture, so that 64 KiB of runs cost it over 20 ms; here a run costs what it
+// draws. False when the data ends before its end mark.
+bool place_runs(std::span<const std::uint8_t> data, bool nibbles, SDL_Surface* surface) {
+    RunTarget target(surface);
+    std::size_t at = 0;
+    auto next = [&](std::uint8_t& byte) {
+        if (at == data.size()) return false;
+        byte = data[at++];
+        return true;
     };
     for (std::uint8_t count, value;;) {
         if (!next(count) || !next(value)) return false;
         if (count > 0) {
-            fill(count, nibbles ? value >> 4 : value, nibbles ? value & 0x0F : value);
+            target.fill(count, nibbles ? value >> 4 : value, nibbles ? value & 0x0F : value);
             continue;
         }
+        std::uint8_t right, up, byte;
         switch (value) {
-        case 0:  // end of line
-            row -= pitch;
-            x = 0;
-            break;
+        case 0: target.end_line(); break;
         case 1: return true;  // end of the picture
-        case 2: {             // a skip right and up
-            std::uint8_t right, up;
+        case 2:               // a skip right and up
             if (!next(right) || !next(up)) return false;
-            x += right;
-            row -= up * pitch;
+            target.skip(right, up);
             break;
-        }
-        default: {  // `value` pixels given one by one, padded to an even number of bytes
-            std::uint8_t byte;
+        default:  // `value` pixels given one by one, padded to an even number of bytes
             for (int left = value; left > 0; left -= nibbles ? 2 : 1) {
                 if (!next(byte)) return false;
-                if (!nibbles) {
-                    fill(1, byte, byte);
-                } else {
-                    fill(1, byte >> 4, byte >> 4);
-                    if (left > 1) fill(1, byte & 0x0F, byte & 0x0F);
-                }
+                target.fill(1, nibbles ? byte >> 4 : byte, nibbles ? byte >> 4 : byte);
+                if (nibbles && left > 1) target.fill(1, byte & 0x0F, byte & 0x0F);
             }
-            const int bytes = nibbles ? (value + 1) / 2 : value;
-            if (bytes % 2 && !next(byte)) return false;
-        }
+            if ((nibbles ? (value + 1) / 2 : value) % 2 && !next(byte)) return false;
         }
     }
 }

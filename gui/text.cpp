@@ -4,7 +4,6 @@
 #include <SDL_ttf.h>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <iconv.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -19,6 +18,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/cp932.h"
 #include "base/text.h"
 #include "gui/error.h"
 #include "platform/program.h"
@@ -26,61 +26,6 @@
 namespace gui {
 
 namespace {
-
-// One descriptor per direction, opened on first use and kept: conversions happen at every repaint.
-// "CP932", not "SHIFT_JIS": the two differ on 0x5C, 0x7E, 0x8160, 0x817C and the NEC/IBM rows.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    ~Converter() {
-        if (m_cd != invalid()) iconv_close(m_cd);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // Converts `in`; on an invalid sequence calls bad(out, in_left) which appends a replacement
-    // and returns how many input bytes to skip. An incomplete sequence at the end is dropped.
-    template <typename OnInvalid>
-    std::string convert(std::string_view in, OnInvalid bad) const {
-        std::string out;
-        if (m_cd == invalid() || in.empty()) return out;
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        char* src = const_cast<char*>(in.data());
-        std::size_t src_left = in.size();
-        std::string chunk(in.size() * 4 + 16, '\0');
-        while (src_left > 0) {
-            char* dst = chunk.data();
-            std::size_t dst_left = chunk.size();
-            const std::size_t r = iconv(m_cd, &src, &src_left, &dst, &dst_left);
-            out.append(chunk.data(), chunk.size() - dst_left);
-            if (r != static_cast<std::size_t>(-1)) break;
-            if (errno == E2BIG) continue;
-            if (errno == EILSEQ) {
-                const std::size_t skip = std::min(bad(out, std::string_view(src, src_left)), src_left);
-                src += skip;
-                src_left -= skip;
-                iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-                continue;
-            }
-            break;  // EINVAL: an unfinished character at the end
-        }
-        return out;
-    }
-
-private:
-    static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
-    iconv_t m_cd;
-};
-
-const Converter& to_utf8_converter() {
-    static const Converter converter("UTF-8", "CP932");
-    return converter;
-}
-
-const Converter& to_sjis_converter() {
-    static const Converter converter("CP932", "UTF-8");
-    return converter;
-}
 
 std::size_t utf8_length(unsigned char lead) {
     if (lead >= 0xF0) return 4;
@@ -112,26 +57,83 @@ void escape_byte(std::string& out, unsigned char c) {
     out += digits[c & 15];
 }
 
+// The code point of one well-formed UTF-8 character.
+char32_t code_point(std::string_view character) {
+    const auto lead = static_cast<unsigned char>(character.front());
+    if (character.size() == 1) return lead;
+    char32_t c = lead & (0x7F >> character.size());
+    for (std::size_t i = 1; i < character.size(); ++i) c = c << 6 | (static_cast<unsigned char>(character[i]) & 0x3F);
+    return c;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {  // code page 932 has nothing beyond U+FFFF
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Whether `text`, which starts with no whole UTF-8 character, is cut off at its end: a lead byte
+// (C2 to FD, the old five- and six-byte forms included) followed only by fewer continuation bytes
+// than it asks for. Such a tail is dropped, as a converter leaves an unfinished character unread;
+// anything else is a bad character.
+bool unfinished_utf8(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text.front());
+    if (lead < 0xC2 || lead > 0xFD) return false;
+    const std::size_t wanted = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : lead < 0xFC ? 5 : 6;
+    if (text.size() >= wanted) return false;
+    for (std::size_t i = 1; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return false;
+    return true;
+}
+
 }  // namespace
 
 std::string to_utf8(std::string_view sjis_text) {
-    return to_utf8_converter().convert(sjis_text, [](std::string& out, std::string_view rest) {
-        if (rest.front() == path_mark) {
-            if (const std::size_t n = utf8_character(rest.substr(1))) {
-                out += rest.substr(1, n);
-                return n + 1;
-            }
+    std::string out;
+    out.reserve(sjis_text.size() * 3 / 2);
+    for (std::size_t i = 0; i < sjis_text.size();) {
+        const std::string_view rest = sjis_text.substr(i);
+        const base::Cp932Character c = base::cp932_decode(rest);
+        if (c.code_point == base::cp932_unfinished) break;  // a lead byte at the very end
+        if (c.code_point != base::cp932_none) {
+            append_utf8(out, c.code_point);
+            i += c.length;
+        } else if (const std::size_t n = rest.front() == path_mark ? utf8_character(rest.substr(1)) : 0) {
+            out += rest.substr(1, n);
+            i += n + 1;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
         }
-        out += "\xEF\xBF\xBD";
-        return std::size_t{1};
-    });
+    }
+    return out;
 }
 
 std::string sjis(std::string_view utf8) {
-    return to_sjis_converter().convert(utf8, [](std::string& out, std::string_view rest) {
-        out += '?';
-        return utf8_length(static_cast<unsigned char>(rest.front()));
-    });
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::string_view rest = utf8.substr(i);
+        const auto lead = static_cast<unsigned char>(rest.front());
+        const std::size_t n = lead < 0x80 ? 1 : utf8_character(rest);
+        if (n == 0 && unfinished_utf8(rest)) break;  // a character cut off at the very end
+        char bytes[2];
+        const int written = n == 0 ? -1 : base::cp932_encode(code_point(rest.substr(0, n)), bytes);
+        if (written >= 0) {
+            out.append(bytes, static_cast<std::size_t>(written));
+            i += n;
+        } else {
+            out += '?';
+            i += std::min(utf8_length(lead), rest.size());
+        }
+    }
+    return out;
 }
 
 std::string path_text(std::string_view path) {

@@ -11,9 +11,9 @@ struct _TTF_Font;
 
 namespace gui {
 
-// CP932 bytes to UTF-8. An incomplete trailing double-byte character is dropped; an invalid
-// byte becomes U+FFFD and is skipped, but for the path mark (below) before a UTF-8 character,
-// which becomes that character. Never throws.
+// CP932 bytes to UTF-8, through the game's own table (base/cp932.h). An incomplete trailing
+// double-byte character is dropped; an invalid byte becomes U+FFFD and is skipped, but for the path
+// mark (below) before a UTF-8 character, which becomes that character. Never throws.
 std::string to_utf8(std::string_view sjis);
 
 // File names are the system's bytes, UTF-8 text, while messages are Shift-JIS. A path goes into a
@@ -27,7 +27,8 @@ std::string path_text(std::string_view path);
 // A path for the terminal: UTF-8, escaped as in a message.
 std::string path_utf8(std::string_view path);
 
-// UTF-8 (a literal in our source) to CP932 bytes. Characters CP932 lacks become "?".
+// UTF-8 (a literal in our source) to CP932 bytes (base/cp932.h). Characters CP932 lacks, and bytes
+// that are not UTF-8, become "?"; a character cut off at the end is dropped.
 std::string sjis(std::string_view utf8);
 
 // Writes a Shift-JIS text to the terminal (standard error) in UTF-8, after the program's name,

@@ -24,6 +24,7 @@
 #include "gui/application.h"
 #include "gui/text.h"
 #include "tests/support/bmp.h"
+#include "tests/support/events.h"
 
 namespace {
 
@@ -127,11 +128,7 @@ int on_box_shown(void*, SDL_Event* event) {
                      screen.h);
         std::abort();
     }
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.windowID = event->window.windowID;
-    key.key.keysym.sym = SDLK_RETURN;
-    SDL_PushEvent(&key);
+    test_support::push_key(event->window.windowID, SDLK_RETURN);
     return 0;
 }
 

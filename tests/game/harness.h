@@ -23,6 +23,7 @@
 #include "gui/application.h"
 #include "gui/text.h"
 #include "tests/support/bmp.h"
+#include "tests/support/events.h"
 
 namespace game {
 
@@ -125,52 +126,12 @@ public:
 
     Uint32 window_id() const { return SDL_GetWindowID(form->form.sdl_window()); }
 
-    void push_button(Uint32 type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.windowID = window_id();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-    }
-    void push_click(int x, int y) {
-        push_button(SDL_MOUSEBUTTONDOWN, x, y);
-        push_button(SDL_MOUSEBUTTONUP, x, y);
-    }
-    void push_move(int x, int y) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = window_id();
-        e.motion.x = x;
-        e.motion.y = y;
-        SDL_PushEvent(&e);
-    }
-    void push_text(const char* text) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        e.text.windowID = window_id();
-        SDL_strlcpy(e.text.text, text, sizeof e.text.text);
-        SDL_PushEvent(&e);
-    }
-    void push_enter() {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.windowID = window_id();
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.scancode = SDL_SCANCODE_RETURN;
-        e.key.keysym.sym = SDLK_RETURN;
-        SDL_PushEvent(&e);
-    }
-    void push_close() {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = window_id();
-        e.window.event = SDL_WINDOWEVENT_CLOSE;
-        SDL_PushEvent(&e);
-    }
+    void push_button(Uint32 type, int x, int y) { test_support::push_button(window_id(), type, x, y); }
+    void push_click(int x, int y) { test_support::push_click(window_id(), x, y); }
+    void push_move(int x, int y) { test_support::push_motion(window_id(), x, y); }
+    void push_text(const char* text) { test_support::push_text(window_id(), text); }
+    void push_enter() { test_support::push_key(window_id(), SDLK_RETURN); }
+    void push_close() { test_support::push_window_event(window_id(), SDL_WINDOWEVENT_CLOSE); }
     // The main loop until it has nothing left to do: every input handled, a reveal run to its end
     // (its pauses counted in `slept`).
     void flush() { gui::Application::instance().settle(); }

@@ -19,17 +19,9 @@ class Keys : public Game {
 public:
     // A key that types nothing ("Down", "Tab", "Escape"), with Shift held or not.
     void press(SDL_Keycode sym, bool shift = false) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.windowID = window_id();
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.sym = sym;
-        e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-        e.key.keysym.mod = shift ? KMOD_LSHIFT : KMOD_NONE;
-        SDL_PushEvent(&e);
-        e.type = SDL_KEYUP;
-        e.key.state = SDL_RELEASED;
-        SDL_PushEvent(&e);
+        const Uint16 mod = shift ? KMOD_LSHIFT : KMOD_NONE;
+        test_support::push_key(window_id(), sym, mod);
+        test_support::push_key(window_id(), sym, mod, SDL_KEYUP);
         flush();
     }
 

@@ -264,17 +264,9 @@ TEST_F(Game, CloseDuringARevealEndsIt) {
 // A key held with Ctrl or Alt is a shortcut, not typing: it neither starts the game nor chooses.
 TEST_F(Game, KeysWithCtrlOrAltTypeNothing) {
     auto push_key = [this](SDL_Keycode sym, Uint16 mod, const char* text) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.windowID = window_id();
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.sym = sym;
-        e.key.keysym.mod = mod;
-        SDL_PushEvent(&e);
+        test_support::push_key(window_id(), sym, mod);
         if (text) push_text(text);
-        e.type = SDL_KEYUP;
-        e.key.state = SDL_RELEASED;
-        SDL_PushEvent(&e);
+        test_support::push_key(window_id(), sym, mod, SDL_KEYUP);
         flush();
     };
     struct Case {

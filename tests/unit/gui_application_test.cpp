@@ -16,6 +16,7 @@
 #include "gui/label.h"
 #include "gui/text.h"
 #include "gui/window.h"
+#include "tests/support/events.h"
 
 namespace {
 
@@ -45,24 +46,8 @@ protected:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 
-    void push_click(int x, int y) {
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.windowID = window.sdl_id();
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x;
-            e.button.y = y;
-            ASSERT_EQ(SDL_PushEvent(&e), 1);
-        }
-    }
-    void push_key(const char* typed) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        e.text.windowID = window.sdl_id();
-        e.text.text[0] = typed[0];
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
+    void push_click(int x, int y) { ASSERT_TRUE(test_support::push_click(window.sdl_id(), x, y)); }
+    void push_key(const char* typed) { ASSERT_TRUE(test_support::push_text(window.sdl_id(), typed)); }
 
     struct Box {
         gui::BoxKind kind;
@@ -155,9 +140,7 @@ TEST_F(GuiApplication, ClosingFromAHandlerEndsRun) {
     EXPECT_EQ(boxes[0].text, "bye");
 
     app.cancel_terminate();
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    test_support::push_quit();
     app.run();  // shows the window again, then the quit request ends it
     EXPECT_TRUE(app.terminated());
     EXPECT_FALSE(window.shown());
@@ -244,9 +227,7 @@ TEST_F(GuiApplication, DrawnBoxGivesWayToAQuitRequest) {
     for (gui::BoxKind kind : {gui::BoxKind::message, gui::BoxKind::error}) {
         app.cancel_terminate();
         window.show();
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        test_support::push_quit();
         if (kind == gui::BoxKind::message)
             app.message_box(gui::sjis("また遊びに来てくださいね"));
         else

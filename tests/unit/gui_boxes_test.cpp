@@ -19,6 +19,7 @@
 #include "gui/label.h"
 #include "gui/text.h"
 #include "gui/window.h"
+#include "tests/support/events.h"
 
 namespace {
 
@@ -132,11 +133,7 @@ protected:
             return 0;
         SDL_Window* box = SDL_GetWindowFromID(event->window.windowID);
         if (test->on_box) test->on_box(box);
-        SDL_Event key{};
-        key.type = SDL_KEYDOWN;
-        key.key.windowID = event->window.windowID;
-        key.key.keysym.sym = SDLK_RETURN;
-        SDL_PushEvent(&key);
+        test_support::push_key(event->window.windowID, SDLK_RETURN);
         return 0;
     }
 

@@ -14,6 +14,7 @@
 #include "gui/application.h"
 #include "gui/event.h"
 #include "gui/window.h"
+#include "tests/support/events.h"
 #include "tests/support/pad.h"
 
 namespace {
@@ -94,9 +95,7 @@ TEST_F(GuiPad, AClosesABox) {
     const SDL_TimerID fallback = SDL_AddTimer(
         5000,
         [](Uint32, void*) -> Uint32 {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            test_support::push_quit();
             return 0;
         },
         nullptr);

@@ -13,6 +13,7 @@
 #include "gui/picture.h"
 #include "gui/text.h"
 #include "gui/window.h"
+#include "tests/support/events.h"
 
 namespace {
 
@@ -36,37 +37,16 @@ protected:
         gui::Application::instance().cancel_terminate();
     }
 
-    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     void button(Uint32 type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.windowID = window.sdl_id();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = x;
-        e.button.y = y;
-        push(e);
+        ASSERT_TRUE(test_support::push_button(window.sdl_id(), type, x, y)) << SDL_GetError();
     }
     void click(int x, int y) {
         button(SDL_MOUSEBUTTONDOWN, x, y);
         button(SDL_MOUSEBUTTONUP, x, y);
     }
-    void move(int x, int y) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = window.sdl_id();
-        e.motion.x = x;
-        e.motion.y = y;
-        push(e);
-    }
+    void move(int x, int y) { ASSERT_TRUE(test_support::push_motion(window.sdl_id(), x, y)) << SDL_GetError(); }
     void key(SDL_Keycode sym, Uint16 mod = 0) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.windowID = window.sdl_id();
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.sym = sym;
-        e.key.keysym.mod = mod;
-        push(e);
+        ASSERT_TRUE(test_support::push_key(window.sdl_id(), sym, mod)) << SDL_GetError();
     }
     static void process() { gui::Application::instance().processmessages(); }
     void watch(gui::Control& c) {
@@ -234,33 +214,14 @@ TEST_F(ScaledWindow, FullscreenCentresTheLargestScaleOnBlackAndComesBack) {
         EXPECT_EQ(at(x, y), c) << x << "," << y;
     EXPECT_EQ(big.pixel(199, 149), (Color{0, 200, 0}));
 
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.windowID = big.sdl_id();
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = 112 + 4 * 7 + 3;
-    e.button.y = 84 + 4 * 9;
-    push(e);
-    e.type = SDL_MOUSEBUTTONUP;
-    push(e);
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = big.sdl_id();
-    e.motion.x = 112 + 4 * 7 + 3;
-    e.motion.y = 84 + 4 * 9;
-    push(e);
-    e.motion.x = 100;  // on the black margin: no control
-    push(e);
+    ASSERT_TRUE(test_support::push_click(big.sdl_id(), 112 + 4 * 7 + 3, 84 + 4 * 9));
+    ASSERT_TRUE(test_support::push_motion(big.sdl_id(), 112 + 4 * 7 + 3, 84 + 4 * 9));
+    ASSERT_TRUE(test_support::push_motion(big.sdl_id(), 100, 84 + 4 * 9));  // on the black margin: no control
     process();
     EXPECT_EQ(log, (std::vector<std::string>{"click ground", "move ground 7,9"}));
 
     const auto key_of = [&](SDL_Keycode sym, Uint16 mod) {
-        SDL_Event k{};
-        k.type = SDL_KEYDOWN;
-        k.key.windowID = big.sdl_id();
-        k.key.state = SDL_PRESSED;
-        k.key.keysym.sym = sym;
-        k.key.keysym.mod = mod;
-        push(k);
+        ASSERT_TRUE(test_support::push_key(big.sdl_id(), sym, mod));
         process();
     };
     key_of(SDLK_F11, 0);

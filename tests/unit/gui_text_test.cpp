@@ -11,6 +11,7 @@
 #include "gui/error.h"
 #include "gui/resources.h"
 #include "gui/text.h"
+#include "tests/support/iconv.h"
 
 namespace {
 
@@ -111,6 +112,54 @@ TEST(GuiText, PathsInMessagesShowAsTheSystemsText) {
     for (const std::string rest : {"A", "\xC3z", "\xED\xA0\x80", "\xC0\xAF", "\xE3\x80"})
         EXPECT_EQ(gui::to_utf8(gui::path_mark + rest), "\xEF\xBF\xBD" + gui::to_utf8(rest)) << rest;
 }
+
+#if __has_include(<iconv.h>)
+
+// Both conversions give what glibc's converters gave, byte for byte, the rules for invalid and
+// unfinished input included: every text of one or two bytes, and every text of three or four bytes
+// made of the bytes where the rules change.
+TEST(GuiText, ConvertsAsGlibcsConvertersWithTheGamesRulesForBadInput) {
+    const test_support::Iconv to_utf8("UTF-8", "CP932"), to_sjis("CP932", "UTF-8");
+    ASSERT_TRUE(to_utf8.ok() && to_sjis.ok());
+    const auto expected_utf8 = [&](std::string_view in) {
+        return to_utf8.convert(in, [](std::string& out, std::string_view) {
+            out += "\xEF\xBF\xBD";
+            return std::size_t{1};
+        });
+    };
+    const auto expected_sjis = [&](std::string_view in) {
+        return to_sjis.convert(in, [](std::string& out, std::string_view rest) {
+            const auto lead = static_cast<unsigned char>(rest.front());
+            out += '?';
+            return std::size_t{lead >= 0xF0 ? 4u : lead >= 0xE0 ? 3u : lead >= 0xC0 ? 2u : 1u};
+        });
+    };
+    int differences = 0;
+    const auto check = [&](const std::string& in) {
+        // The path mark before a UTF-8 character is the game's own rule, held by the tests above.
+        const bool marked = in.find(gui::path_mark) != std::string::npos;
+        if (!marked && gui::to_utf8(in) != expected_utf8(in) && ++differences < 10)
+            ADD_FAILURE() << "to_utf8 of " << testing::PrintToString(in);
+        if (gui::sjis(in) != expected_sjis(in) && ++differences < 10)
+            ADD_FAILURE() << "sjis of " << testing::PrintToString(in);
+    };
+    for (int a = 0; a < 256; ++a) {
+        check(std::string(1, static_cast<char>(a)));
+        for (int b = 0; b < 256; ++b) check({static_cast<char>(a), static_cast<char>(b)});
+    }
+    const unsigned char edges[] = {0x00, 0x41, 0x5C, 0x7F, 0x80, 0x81, 0x8F, 0x90, 0x9F, 0xA0, 0xA1, 0xBF, 0xC0, 0xC1,
+                                   0xC2, 0xC3, 0xDF, 0xE0, 0xE3, 0xED, 0xEF, 0xF0, 0xF3, 0xF4, 0xF5, 0xFC, 0xFD, 0xFF};
+    for (const unsigned char a : edges)
+        for (const unsigned char b : edges)
+            for (const unsigned char c : edges) {
+                const std::string three{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)};
+                check(three);
+                for (const unsigned char d : edges) check(three + static_cast<char>(d));
+            }
+    EXPECT_EQ(differences, 0);
+}
+
+#endif
 
 TEST(GuiText, FormatMessageReplacesTheFirstPlaceholderOnly) {
     EXPECT_EQ(base::format("'%s' is %s", "x"), "'x' is %s");

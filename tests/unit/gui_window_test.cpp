@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "gui/picture.h"
 #include "gui/text.h"
 #include "gui/window.h"
+#include "tests/support/events.h"
 
 namespace {
 
@@ -45,51 +45,19 @@ protected:
         window.show();
         gui::Application::instance().processmessages();
     }
-    void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-    void move(int x, int y) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = window.sdl_id();
-        e.motion.x = x;
-        e.motion.y = y;
-        push(e);
-    }
+    void move(int x, int y) { ASSERT_TRUE(test_support::push_motion(window.sdl_id(), x, y)) << SDL_GetError(); }
     void button(Uint32 type, int x, int y, Uint8 which = SDL_BUTTON_LEFT) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.windowID = window.sdl_id();
-        e.button.button = which;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = x;
-        e.button.y = y;
-        push(e);
+        ASSERT_TRUE(test_support::push_button(window.sdl_id(), type, x, y, which)) << SDL_GetError();
     }
     void click(int x, int y) {
         button(SDL_MOUSEBUTTONDOWN, x, y);
         button(SDL_MOUSEBUTTONUP, x, y);
     }
     void window_event(Uint8 what) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = window.sdl_id();
-        e.window.event = what;
-        push(e);
+        ASSERT_TRUE(test_support::push_window_event(window.sdl_id(), what)) << SDL_GetError();
     }
-    void text(const char* typed) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        e.text.windowID = window.sdl_id();
-        std::strncpy(e.text.text, typed, sizeof e.text.text - 1);
-        push(e);
-    }
-    void key(SDL_Keycode sym) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.windowID = window.sdl_id();
-        e.key.state = SDL_PRESSED;
-        e.key.keysym.sym = sym;
-        push(e);
-    }
+    void text(const char* typed) { ASSERT_TRUE(test_support::push_text(window.sdl_id(), typed)) << SDL_GetError(); }
+    void key(SDL_Keycode sym) { ASSERT_TRUE(test_support::push_key(window.sdl_id(), sym)) << SDL_GetError(); }
     static void process() { gui::Application::instance().processmessages(); }
 
     // Records every event a control receives as text, e.g. "click A", "move A 3,4", "leave A".
