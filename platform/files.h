@@ -74,4 +74,15 @@ int write_new_file(const std::string& folder, const std::string& path, const std
 void remove_if_abandoned(const std::string& path, std::size_t most,
                          const std::function<bool(std::string_view held)>& abandoned);
 
+// A file's bytes mapped read-only into memory.
+struct MappedFile {
+    const void* data = nullptr;
+    std::size_t size = 0;
+};
+
+// The file at path mapped whole; nothing (data null) when it is not a file, is empty or larger
+// than `most`, or cannot be mapped.
+MappedFile map_file(const std::string& path, std::size_t most);
+void unmap_file(const MappedFile& mapped);
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +155,24 @@ void remove_if_abandoned(const std::string& path, std::size_t most,
     }
     held.resize(have);
     if (abandoned(held) && file.still_at(path)) ::unlink(path.c_str());
+}
+
+MappedFile map_file(const std::string& path, std::size_t most) {
+    MappedFile mapped;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return mapped;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<std::uint64_t>(st.st_size) <= most) {
+        void* data = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (data != MAP_FAILED) mapped = {data, static_cast<std::size_t>(st.st_size)};
+    }
+    ::close(fd);
+    return mapped;
+}
+
+void unmap_file(const MappedFile& mapped) {
+    if (mapped.data) ::munmap(const_cast<void*>(mapped.data), mapped.size);
 }
 
 }  // namespace platform
