@@ -189,8 +189,7 @@ void try_script(TForm1& form, const Trying& trying) {
 }
 
 TryWatch::TryWatch(TForm1& form, Trying trying)
-    : m_form(form),
-      m_trying(std::move(trying)),
+    : m_form(form), m_trying(std::move(trying)),
       m_watch(std::make_unique<gui::FileWatch>(
           [this] { start(); },
           [](const std::string& why) {
@@ -207,10 +206,11 @@ namespace {
 // lines of the report for the terminal, and how many more of each there were. A script of a
 // megabyte can hold an error on every picture of every line, each naming the whole path of its
 // file: only what is shown is kept.
-class Shown {
+class ShownFindings {
 public:
     // As many errors as a box no taller than the game's window holds, a line each.
     static constexpr int box_most = 20;
+    // And lines of the report on the terminal, on every save.
     static constexpr int terminal_most = 100;
 
     void add(const std::string& line) {
@@ -250,7 +250,7 @@ void TryWatch::start() {
     // them: each is watched, the script too when it is not there yet (the built-in one plays).
     const std::string path = data_path("text/" + m_trying.name + ".txt");
     std::set<std::string> pictures;
-    Shown shown;
+    ShownFindings shown;
     CheckTotals totals;
     if (gui::file_exists(path)) {
         std::string note;
@@ -258,8 +258,11 @@ void TryWatch::start() {
         // Read as the game reads it: a pipe at the script's name gives what it holds, and is never
         // waited on.
         reading.wait = false;
-        reading.shown = [&](const script::ShownLine& line) { pictures.insert(line.pictures.begin(), line.pictures.end()); };
-        totals = check_scripts({path}, [&](const std::string& line) { shown.add(line); }, note, reading);
+        reading.shown = [&](const script::ShownLine& line) {
+            pictures.insert(line.pictures.begin(), line.pictures.end());
+        };
+        totals = check_scripts(
+            {path}, [&](const std::string& line) { shown.add(line); }, note, reading);
         shown.finish_terminal();
     }
     std::vector<std::string> watched{path};

@@ -157,11 +157,7 @@ class Report : public script::CheckSink {
 public:
     Report(const std::string& file, const Writer& write, CheckTotals& totals, Pictures& pictures,
            const Measure& measure, std::function<void(const script::ShownLine&)> told = {})
-        : m_file(gui::path_utf8(file)),
-          m_write(write),
-          m_totals(totals),
-          m_pictures(pictures),
-          m_measure(measure),
+        : m_file(gui::path_utf8(file)), m_write(write), m_totals(totals), m_pictures(pictures), m_measure(measure),
           m_told(std::move(told)) {}
 
     void found(const script::Diagnostic& d) override { write(d.line, d.column, d.error, said(d)); }

@@ -174,8 +174,9 @@ FileWatch::FileWatch(std::function<void()> saved, std::function<void(const std::
     save_event_type();
     m->inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m->inotify < 0)
-        m->tell_unwatched(errno == EMFILE ? "the system's inotify instances have run out (fs.inotify.max_user_instances)"
-                                          : std::string("inotify: ") + std::strerror(errno));
+        m->tell_unwatched(errno == EMFILE
+                              ? "the system's inotify instances have run out (fs.inotify.max_user_instances)"
+                              : std::string("inotify: ") + std::strerror(errno));
     m->stop = ::eventfd(0, EFD_CLOEXEC);
     if (m->inotify >= 0 && m->stop >= 0) m->waiter = std::thread([state = m.get()] { state->wait(); });
 }

@@ -100,7 +100,8 @@ TEST(GuiBoxLayout, TheLastLineKeptShowsAfterTheCut) {
     const std::string ellipsis = "\xE2\x80\xA6";
     const std::string last = "... and 9 more errors";
     std::string many;
-    for (int n = 1; n <= 200; ++n) many += "text/talk1.txt:" + std::to_string(n) + ": error: " + conversion_error(300) + "\n";
+    for (int n = 1; n <= 200; ++n)
+        many += "text/talk1.txt:" + std::to_string(n) + ": error: " + conversion_error(300) + "\n";
     const gui::Box cut(gui::BoxKind::error, "NUGAROLL GIRL", many + last, *font, 800, 600, 1, true);
     EXPECT_TRUE(cut.cut());
     EXPECT_LE(cut.height(), 600);
