@@ -18,6 +18,8 @@
 #include <set>
 #include <thread>
 
+#include "gui/text.h"
+
 namespace gui {
 
 namespace {
@@ -87,12 +89,12 @@ struct FileWatch::State {
                     }
                     break;
                 }
-                if (errno == ENOSPC)
+                const int why = errno;
+                if (why == ENOSPC)
                     tell_unwatched("the system's inotify watches have run out (fs.inotify.max_user_watches)");
-                if (errno != ENOENT && errno != ENOTDIR) {
-                    if (errno != ENOSPC) tell_unwatched(at + ": " + std::strerror(errno));
-                    break;
-                }
+                else if (why != ENOENT && why != ENOTDIR)
+                    tell_unwatched(path_utf8(at) + ": " + std::strerror(why));
+                if (why != ENOENT && why != ENOTDIR) break;
                 const std::filesystem::path p(at);
                 const std::string up = p.has_parent_path() ? p.parent_path().string() : ".";
                 if (up == at || at == ".") break;
