@@ -305,9 +305,10 @@ TEST_F(Authoring, TheWatchsBoxHoldsTheFirstErrorsAndSaysHowManyMore) {
         new_game();
         write_bytes("text/talk1.txt", text);
         app::Catalogue catalogue;
-        if (c.catalogue)
+        if (c.catalogue) {
             ASSERT_TRUE(catalogue.load(std::string(NUGAROLL_BUILD_DIR) + "/share/locale/" + c.catalogue +
                                        "/LC_MESSAGES/nugaroll.mo"));
+        }
         app::set_edition(c.edition, std::move(catalogue));
         {
             const TryWatch watch(*form, {"talk1", {}, std::nullopt});
