@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "app/check.h"
@@ -195,45 +196,92 @@ void try_script(TForm1& form, const Trying& trying) {
 }
 
 TryWatch::TryWatch(TForm1& form, Trying trying)
-    : m_form(form), m_trying(std::move(trying)), m_watch(std::make_unique<gui::FileWatch>([this] { start(); })) {
+    : m_form(form), m_trying(std::move(trying)),
+      m_watch(std::make_unique<gui::FileWatch>(
+          [this] { start(); },
+          [](const std::string& why) {
+              std::fprintf(stderr, "nugaroll: --watch: saves are not watched: %s\n", why.c_str());
+          })) {
     start();
 }
 
 TryWatch::~TryWatch() = default;
 
+namespace {
+
+// The findings of one check as far as they are shown: the first errors for the box, the first
+// lines of the report for the terminal, and how many more of each there were. A script of a
+// megabyte can hold an error on every picture of every line, each naming the whole path of its
+// file: only what is shown is kept.
+class ShownFindings {
+public:
+    // As many errors as a box no taller than the game's window holds, a line each.
+    static constexpr int box_most = 20;
+    // And lines of the report on the terminal, on every save.
+    static constexpr int terminal_most = 100;
+
+    void add(const std::string& line) {
+        const bool error = line.find(": error: ") != std::string::npos;
+        if (m_lines < terminal_most) {
+            std::fputs(line.c_str(), stderr);
+            ++m_lines;
+        } else {
+            ++(error ? m_unwritten_errors : m_unwritten_warnings);
+        }
+        if (!error) return;
+        if (m_errors < box_most)
+            m_box += (m_errors == 0 ? "" : "\n") + line.substr(0, line.find_last_not_of('\n') + 1);
+        else
+            ++m_unboxed;
+        ++m_errors;
+    }
+
+    // What the terminal was not given, said after what it was.
+    void finish_terminal() const {
+        if (m_unwritten_errors > 0) std::fprintf(stderr, "%s\n", left_out(m_unwritten_errors, true).c_str());
+        if (m_unwritten_warnings > 0) std::fprintf(stderr, "%s\n", left_out(m_unwritten_warnings, false).c_str());
+    }
+    // The box's text, UTF-8, and whether its last line says how many errors it leaves out.
+    std::string box() const { return m_unboxed > 0 ? m_box + "\n" + left_out(m_unboxed, true) : m_box; }
+    bool box_says_more() const { return m_unboxed > 0; }
+
+private:
+    std::string m_box;
+    int m_lines = 0, m_errors = 0, m_unboxed = 0, m_unwritten_errors = 0, m_unwritten_warnings = 0;
+};
+
+}  // namespace
+
 void TryWatch::start() {
     // The script where the game will read it, and the pictures it shows where the game will find
     // them: each is watched, the script too when it is not there yet (the built-in one plays).
     const std::string path = data_path("text/" + m_trying.name + ".txt");
-    std::vector<std::string> watched{path};
-    std::string report, note;
+    std::set<std::string> pictures;
+    ShownFindings shown;
     CheckTotals totals;
     if (gui::file_exists(path)) {
-        try {
-            const gui::FileBytes read = gui::read_file(path, LineBuffer::max_text + 1);
-            for (const script::ShownLine& line :
-                 script::check_script(std::string_view(read.data.get(), read.size)).shown)
-                for (const std::string& picture : line.pictures)
-                    watched.push_back(data_path("files/" + bytes::with_slashes(picture) + ".bmp"));
-        } catch (const std::exception&) {
-            // The check says what cannot be read.
-        }
-        totals = check_scripts({path}, report, note);
+        std::string note;
+        CheckReading reading;
+        // Read as the game reads it: a pipe at the script's name gives what it holds, and is never
+        // waited on.
+        reading.wait = false;
+        reading.shown = [&](const script::ShownLine& line) {
+            pictures.insert(line.pictures.begin(), line.pictures.end());
+        };
+        totals = check_scripts(
+            {path}, [&](const std::string& line) { shown.add(line); }, note, reading);
+        shown.finish_terminal();
     }
+    std::vector<std::string> watched{path};
+    for (const std::string& picture : pictures)
+        watched.push_back(data_path("files/" + bytes::with_slashes(picture) + ".bmp"));
     m_watch->watch(watched);
-    if (!report.empty()) std::fputs(report.c_str(), stderr);
     if (totals.errors > 0) {
         // The errors, each with its place, in the box over the window; the game waits for the next
         // save.
         m_form.form.show();
-        std::string errors;
-        std::size_t at = 0;
-        for (std::size_t end; (end = report.find('\n', at)) != std::string::npos; at = end + 1) {
-            const std::string line = report.substr(at, end - at);
-            if (line.find(": error: ") != std::string::npos) errors += (errors.empty() ? "" : "\n") + line;
-        }
-        m_form.speak_box(gui::sjis(errors));
-        gui::Application::instance().show_error(gui::sjis(errors));
+        m_form.speak_box(gui::sjis(shown.box()));
+        gui::Application::instance().show_error(gui::sjis(shown.box()), shown.box_says_more());
         return;
     }
     try_script(m_form, m_trying);

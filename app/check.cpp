@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "app/authoring.h"
 #include "app/edition.h"
@@ -88,11 +89,13 @@ private:
 
 // Each picture a shown line names, read and decoded where the game would read it, and refused
 // for what the game would refuse it for. A script names the same few pictures on line after line,
-// so each is read once per check; the answers kept are few enough for a script that names
-// thousands of different ones.
+// so each is read once per check, and its refusal put in UTF-8 once; the answers kept are few
+// enough for a script that names thousands of different ones.
 class Pictures {
 public:
-    void check(const script::ShownLine& line, std::vector<script::Diagnostic>& out) {
+    // Tells `refused` the game's error, in UTF-8, for each picture of the line that it would not show.
+    template <typename Refused>
+    void check(const script::ShownLine& line, const Refused& refused) {
         constexpr std::size_t most_kept = 4096;
         for (const std::string& name : line.pictures) {
             auto found = m_refused.find(name);
@@ -100,7 +103,7 @@ public:
                 if (m_refused.size() >= most_kept) m_refused.clear();
                 found = m_refused.emplace(name, refusal(name)).first;
             }
-            if (!found->second.empty()) out.push_back({line.line, true, found->second});
+            if (!found->second.empty()) refused(found->second);
         }
     }
 
@@ -110,7 +113,7 @@ private:
             gui::Bitmap::load_file(data_path("files/" + bytes::with_slashes(name) + ".bmp"));
             return {};
         } catch (const std::exception& e) {
-            return e.what();
+            return gui::to_utf8(e.what());
         }
     }
 
@@ -153,23 +156,21 @@ std::vector<ScriptFile> script_files(const std::vector<std::string>& paths) {
 class Report : public script::CheckSink {
 public:
     Report(const std::string& file, const Writer& write, CheckTotals& totals, Pictures& pictures,
-           const Measure& measure)
-        : m_file(gui::path_utf8(file)), m_write(write), m_totals(totals), m_pictures(pictures), m_measure(measure) {}
+           const Measure& measure, std::function<void(const script::ShownLine&)> told = {})
+        : m_file(gui::path_utf8(file)), m_write(write), m_totals(totals), m_pictures(pictures), m_measure(measure),
+          m_told(std::move(told)) {}
 
-    void found(const script::Diagnostic& d) override {
-        const std::string column = d.column > 0 ? ":" + str(d.column) : "";
-        m_write(m_file + ":" + str(d.line) + column + (d.error ? ": error: " : ": warning: ") + said(d) + "\n");
-        ++(d.error ? m_totals.errors : m_totals.warnings);
-    }
+    void found(const script::Diagnostic& d) override { write(d.line, d.column, d.error, said(d)); }
     void shown(const script::ShownLine& line) override {
         m_more.clear();
         if (m_english.empty()) {
-            m_pictures.check(line, m_more);
+            m_pictures.check(line, [&](const std::string& refused) { write(line.line, 0, true, refused); });
             m_measure.check(line, m_more);
         } else {
             check_english(line);
         }
         for (const script::Diagnostic& d : m_more) found(d);
+        if (m_told) m_told(line);
     }
 
     // The English edition's rows and captions of the built-in script `name` are measured in
@@ -178,6 +179,12 @@ public:
     void measure_english(const std::string& name) { m_english = name; }
 
 private:
+    void write(std::int32_t line, std::int32_t column, bool error, const std::string& said) {
+        m_write(m_file + ":" + str(line) + (column > 0 ? ":" + str(column) : "") +
+                (error ? ": error: " : ": warning: ") + said + "\n");
+        ++(error ? m_totals.errors : m_totals.warnings);
+    }
+
     void check_english(const script::ShownLine& line) {
         const std::string where = m_english + ":" + str(line.line);
         script::ShownLine english = line;
@@ -205,12 +212,14 @@ private:
     CheckTotals& m_totals;
     Pictures& m_pictures;
     const Measure& m_measure;
+    std::function<void(const script::ShownLine&)> m_told;  // told each shown line, after its findings
     std::vector<script::Diagnostic> m_more;
 };
 
 }  // namespace
 
-CheckTotals check_scripts(const std::vector<std::string>& paths, const Writer& write, std::string& note) {
+CheckTotals check_scripts(const std::vector<std::string>& paths, const Writer& write, std::string& note,
+                          const CheckReading& reading) {
     CheckTotals totals;
     const Measure measure;
     Pictures pictures;
@@ -225,14 +234,14 @@ CheckTotals check_scripts(const std::vector<std::string>& paths, const Writer& w
         std::string text;
         try {
             // A script piped to the checker is waited for, where the game would take what is there.
-            const gui::FileBytes read = gui::read_file(file.path, LineBuffer::max_text + 1, true);
+            const gui::FileBytes read = gui::read_file(file.path, LineBuffer::max_text + 1, reading.wait);
             text.assign(read.data.get(), read.size);
         } catch (const std::exception& e) {
             write(gui::path_utf8(file.path) + ": error: " + gui::to_utf8(e.what()) + "\n");
             ++totals.errors;
             continue;
         }
-        Report report(file.path, write, totals, pictures, measure);
+        Report report(file.path, write, totals, pictures, measure, reading.shown);
         const fs::path name(file.path);
         if (name.extension() != ".txt" || !is_game_script(name.stem().string()))
             report.found(script::finding(1, false, Says::not_game_script,
@@ -268,6 +277,11 @@ std::string check_summary(const CheckTotals& totals, bool english) {
                                       : plural(totals.scripts, Says::script, Says::scripts),
                               plural(totals.errors, Says::error, Says::errors),
                               plural(totals.warnings, Says::warning, Says::warnings)}));
+}
+
+std::string left_out(int count, bool errors) {
+    return gui::to_utf8(errors ? plural(count, Says::more_error, Says::more_errors)
+                               : plural(count, Says::more_warning, Says::more_warnings));
 }
 
 int check_command(const std::vector<std::string>& paths, const std::string& player_folder) {

@@ -246,7 +246,9 @@ bool Application::dispatch(const Event& event) {
     return true;
 }
 
-void Application::show_error(const std::string& message) { present_box(BoxKind::error, error_box_text(message)); }
+void Application::show_error(const std::string& message, bool keep_last_line) {
+    present_box(BoxKind::error, error_box_text(message), keep_last_line);
+}
 
 void Application::message_box(const std::string& text) { present_box(BoxKind::message, text); }
 

@@ -64,8 +64,10 @@ public:
     bool failed() const { return m_failed; }
 
     // The error box: the message plus "." unless it is empty or its last character sorts at or
-    // below "."; caption the title, stop icon, OK. Modal.
-    void show_error(const std::string& message);
+    // below "."; caption the title, stop icon, OK. Modal. With `keep_last_line`, a message of more
+    // than one line that is too long for the screen is cut before its last line, which still shows
+    // (a line that says what was left out).
+    void show_error(const std::string& message, bool keep_last_line = false);
     // The plain box: caption the title, no icon, OK. Modal.
     void message_box(const std::string& text);
     // Both boxes are dialogs of the main window, centred on it and kept on the screen, and give
@@ -86,7 +88,7 @@ public:
 
 private:
     Application() = default;
-    void present_box(BoxKind kind, const std::string& text);
+    void present_box(BoxKind kind, const std::string& text, bool keep_last_line = false);
     void refresh_main();
     // The loop of run() and settle(): until terminate(), or with `until_idle` until nothing is
     // pending and no timer is set.

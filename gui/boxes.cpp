@@ -115,7 +115,7 @@ int caption_need(const Font& font, const std::string& caption, int n) {
 }  // namespace
 
 Box::Box(BoxKind kind, const std::string& caption, const std::string& text, const Font& font, int max_width,
-         int max_height, int scale)
+         int max_height, int scale, bool keep_last_line)
     : m_font(font), m_scale(scale) {
     const int n = scale;
     TTF_Font* ttf = font.ttf();
@@ -127,13 +127,25 @@ Box::Box(BoxKind kind, const std::string& caption, const std::string& text, cons
     const auto max_lines =
         static_cast<std::size_t>(std::max((max_height - 2 * top_margin * n - band_height * n) / line_skip, 1));
 
-    bool whole = true;
-    for (const std::string& line : box_lines(text)) {
+    auto utf8_of = [](const std::string& line) {
         std::string utf8 = to_utf8(line);
         std::erase(utf8, '\0');
-        if (!(whole = wrap(utf8, max_text_w, max_lines))) break;
+        return utf8;
+    };
+    std::vector<std::string> lines = box_lines(text);
+    // The last line kept is laid out first, leaving at least one line to the rest.
+    std::vector<std::string> last;
+    if (keep_last_line && lines.size() > 1 && max_lines > 1) {
+        if (!wrap(utf8_of(lines.back()), max_text_w, max_lines - 1)) cut_last(max_text_w);
+        last = std::move(m_text);
+        m_text.clear();
+        lines.pop_back();
     }
+    bool whole = true;
+    for (const std::string& line : lines)
+        if (!(whole = wrap(utf8_of(line), max_text_w, max_lines - last.size()))) break;
     if (!whole) cut_last(max_text_w);
+    m_text.insert(m_text.end(), last.begin(), last.end());
 
     int text_w = 0;
     for (const std::string& line : m_text) {
@@ -334,6 +346,7 @@ struct BoxLayout {
     BoxKind kind;
     const std::string& title;
     const std::string& text;
+    bool keep_last_line = false;
     SDL_Window* owner = nullptr;
     int scale = 1;  // a box over the game window is drawn at the window's scale
     SDL_Rect work{}, area{};
@@ -344,7 +357,7 @@ struct BoxLayout {
     // The box with its frame fits the work area: it is laid out no larger than what is left inside.
     void lay_out() {
         area = inside_frame(work, frame);
-        box = std::make_unique<Box>(kind, title, text, *font, area.w, area.h, scale);
+        box = std::make_unique<Box>(kind, title, text, *font, area.w, area.h, scale, keep_last_line);
     }
 };
 
@@ -381,14 +394,14 @@ SDL_Window* open_box_window(BoxLayout& b) {
 // The modal loop: while a box is up the game window takes no input (its input events are
 // dropped, never queued) but still repaints when uncovered. Nothing here throws: a box that cannot
 // be shown leaves its text on the terminal.
-void Application::present_box(BoxKind kind, const std::string& text) {
+void Application::present_box(BoxKind kind, const std::string& text, bool keep_last_line) {
     if (box_opened) box_opened(kind, text);
     if (box_presenter) {
         box_presenter(kind, m_title, text);
         return;
     }
     if (m_failed) return;
-    BoxLayout b{kind, m_title, text};
+    BoxLayout b{kind, m_title, text, keep_last_line};
     try {
         initialize();
         b.owner = m_main && m_main->shown() ? m_main->sdl_window() : nullptr;

@@ -22,10 +22,11 @@ public:
     // than max_width × max_height: lines too long for that width are wrapped, and a text that
     // still has more lines than that height holds is cut after the last that fits, ending in "…".
     // Wide enough for `caption` in the title bar above it. At a scale above 1 every measure of
-    // the box is that many times larger (the font is given at its scaled height). Throws what
-    // the font throws.
+    // the box is that many times larger (the font is given at its scaled height). With
+    // `keep_last_line`, a text of more than one line that must be cut is cut before its last line,
+    // which is shown after the "…". Throws what the font throws.
     Box(BoxKind kind, const std::string& caption, const std::string& text, const Font& font, int max_width,
-        int max_height, int scale = 1);
+        int max_height, int scale = 1, bool keep_last_line = false);
     ~Box();
     Box(const Box&) = delete;
     Box& operator=(const Box&) = delete;

@@ -1,7 +1,8 @@
 // Files watched for saving: the kernel tells (inotify) when one of them is written and closed, or
 // when a file is renamed onto its name, as editors that save into a new file and rename it do.
 // The news reaches the main loop as an event of its own, and the handler runs there, between the
-// handlers of input, never inside one.
+// handlers of input, never inside one. A folder is followed as it comes and goes: while it is not
+// there the folder above it is watched for it to be made or renamed into place.
 #pragma once
 
 #include <functional>
@@ -16,15 +17,18 @@ namespace gui {
 class FileWatch {
 public:
     // `saved` runs on the main loop after a save of any file watched; saves close together (an
-    // editor's write, then its rename) come as one.
-    explicit FileWatch(std::function<void()> saved);
+    // editor's write, then its rename) come as one. `unwatched` is told why, once for each reason,
+    // when saves cannot be watched (the system's inotify instances or watches have run out, a
+    // folder may not be read); it may be told on the thread that waits for saves.
+    explicit FileWatch(std::function<void()> saved, std::function<void(const std::string& why)> unwatched = {});
     ~FileWatch();
     FileWatch(const FileWatch&) = delete;
     FileWatch& operator=(const FileWatch&) = delete;
 
     // The files to watch from now on, in place of those before. A file need not be there yet:
-    // its folder is watched, and a file made there by that name counts as saved. A folder that
-    // is not there cannot be watched, and its files are left out.
+    // its folder is watched, and a file made there by that name counts as saved. A folder that is
+    // not there yet, or is removed or renamed away, is watched for from the nearest folder above
+    // it that is there; once it is there again a file watched in it counts as saved.
     void watch(const std::vector<std::string>& paths);
 
     // For the event door: whether `event` is the news of a save, from the watch it names.

@@ -67,6 +67,10 @@ constexpr std::string_view says_english[] = {
     "%s warning",
     "%s checked: %s, %s",
     "%s checked in English: %s, %s",
+    "... and %s more errors",
+    "... and %s more error",
+    "... and %s more warnings",
+    "... and %s more warning",
 };
 static_assert(std::size(says_english) == static_cast<std::size_t>(Says::count_));
 

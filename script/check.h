@@ -55,6 +55,10 @@ enum class Says : std::uint8_t {
     warning,
     summary,
     summary_english,
+    more_errors,
+    more_error,
+    more_warnings,
+    more_warning,
     count_
 };
 

@@ -11,6 +11,7 @@
 
 #include "app/authoring.h"
 #include "app/check.h"
+#include "app/edition.h"
 #include "app/layout.h"
 #include "gui/application.h"
 #include "gui/files.h"
@@ -278,4 +279,48 @@ TEST_F(Authoring, TryingPlaysTheAuthorsOverrideAtTheStageGiven) {
     EXPECT_EQ(state().story, 0);
     EXPECT_EQ(state().gamemode, Gamemode::main);
     EXPECT_EQ(visible_slots(), (std::vector<int>{1}));
+}
+
+// --watch of a script with an error on every picture of every line: the box holds the first errors
+// and, last, how many more there were, in the edition's words.
+TEST_F(Authoring, TheWatchsBoxHoldsTheFirstErrorsAndSaysHowManyMore) {
+    // 5,041 lines of 208 bytes, each naming 40 pictures that are not there: 201,640 errors.
+    std::string line;
+    for (int k = 0; k < 40; ++k) line += "ch" + std::to_string(900 + k);
+    line += gui::sjis("「あ」") + "\r\n";
+    std::string text;
+    for (int n = 0; n < 5041; ++n) text += line;
+    struct Case {
+        app::Edition edition;
+        const char* catalogue;  // under the build's locale folder, or none
+        std::string more;       // the box's last line
+    };
+    const Case cases[] = {
+        {app::Edition::japanese, nullptr, "... and 201620 more errors."},
+        {app::Edition::japanese, "ja", "…ほかにエラー 201620 件."},
+        {app::Edition::english, "en", "... and 201620 more errors."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.more);
+        new_game();
+        write_bytes("text/talk1.txt", text);
+        app::Catalogue catalogue;
+        if (c.catalogue) {
+            ASSERT_TRUE(catalogue.load(std::string(NUGAROLL_BUILD_DIR) + "/share/locale/" + c.catalogue +
+                                       "/LC_MESSAGES/nugaroll.mo"));
+        }
+        app::set_edition(c.edition, std::move(catalogue));
+        {
+            const TryWatch watch(*form, {"talk1", {}, std::nullopt});
+            flush();
+        }
+        app::set_edition(app::Edition::japanese);
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::vector<std::string> lines = report_lines(boxes[0].text);
+        ASSERT_EQ(lines.size(), 21u);
+        EXPECT_EQ(lines[0].rfind("text/talk1.txt:1: error: ", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[19].rfind("text/talk1.txt:1: error: ", 0), 0u) << lines[19];
+        EXPECT_EQ(lines[20], gui::sjis(c.more));
+        EXPECT_EQ(state().gamemode, Gamemode::title) << "a script with errors was played";
+    }
 }

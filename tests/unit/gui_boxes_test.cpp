@@ -92,6 +92,34 @@ TEST(GuiBoxLayout, LongTextsAreWrappedToTheWidthAndCutToTheHeight) {
     }
 }
 
+// A text whose last line says what was left out: cut before that line, which still shows whole
+// after the "…"; a text that fits, or of one line, is laid out as without it.
+TEST(GuiBoxLayout, TheLastLineKeptShowsAfterTheCut) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    gui::Application::instance().initialize();
+    const auto font = gui::Font::open(face, 13);
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string last = "... and 9 more errors";
+    std::string many;
+    for (int n = 1; n <= 200; ++n)
+        many += "text/talk1.txt:" + std::to_string(n) + ": error: " + conversion_error(300) + "\n";
+    const gui::Box cut(gui::BoxKind::error, "NUGAROLL GIRL", many + last, *font, 800, 600, 1, true);
+    EXPECT_TRUE(cut.cut());
+    EXPECT_LE(cut.height(), 600);
+    ASSERT_GE(cut.lines().size(), 3u);
+    EXPECT_EQ(cut.lines().back(), last);
+    const std::string& before = cut.lines()[cut.lines().size() - 2];
+    EXPECT_EQ(before.substr(before.size() - 3), ellipsis);
+    EXPECT_EQ(cut.lines().front().rfind("text/talk1.txt:1: error: ", 0), 0u);
+
+    for (const std::string& text : {"a\nb\n" + last, conversion_error(40000)}) {
+        const gui::Box kept(gui::BoxKind::error, "NUGAROLL GIRL", text, *font, 800, 600, 1, true);
+        const gui::Box plain(gui::BoxKind::error, "NUGAROLL GIRL", text, *font, 800, 600);
+        EXPECT_EQ(kept.lines(), plain.lines());
+        EXPECT_EQ(kept.cut(), plain.cut());
+    }
+}
+
 TEST(GuiBoxLayout, TheBoxIsWideEnoughForItsCaption) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     gui::Application::instance().initialize();
