@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "app/authoring.h"
+#include "game/scripts.h"
 #include "app/edition.h"
 #include "app/layout.h"
 #include "app/paths.h"
@@ -234,9 +235,9 @@ CheckTotals check_scripts(const std::vector<std::string>& paths, const Writer& w
         }
         Report report(file.path, write, totals, pictures, measure);
         const fs::path name(file.path);
-        if (name.extension() != ".txt" || !is_game_script(name.stem().string()))
+        if (name.extension() != ".txt" || !game::is_script(name.stem().string()))
             report.found(script::finding(1, false, Says::not_game_script,
-                                         {gui::path_text(name.stem().string()), game_script_list}));
+                                         {gui::path_text(name.stem().string()), game::script_list()}));
         script::check_script(text, report);
     }
     return totals;
@@ -247,7 +248,7 @@ CheckTotals check_english(const Writer& write, std::string& note) {
     const Measure measure;
     Pictures pictures;
     note = measure.why();
-    for (const std::string& name : game_script_names()) {
+    for (const std::string& name : game::script_names()) {
         const std::span<const std::uint8_t> bytes = gui::find_resource("TEXT", name);
         ++totals.scripts;
         Report report(name + " (English)", write, totals, pictures, measure);

@@ -84,10 +84,11 @@ private:
     // The game's effects, done on the widgets (form.cpp).
     void apply(const game::Effects& effects);
     void apply(const game::Effect& effect);
-    void show_commands(const std::string& where, const std::vector<std::string>& captions);
+    void show_commands(const std::string& where, const std::vector<game::Effect::Slot>& slots);
     // What the player reads of an effect in the edition (form.cpp): shown and spoken alike.
     std::vector<std::string> shown_rows(const game::Effect& e) const;
-    std::string shown_caption(const std::string& where, std::int32_t k, const std::string& caption) const;
+    // A slot's words, without its number, where the slots stand.
+    std::string shown_words(const std::string& where, const game::Effect::Slot& slot) const;
     std::string shown_box(const game::Effect& e) const;
     // What an effect says aloud, before it is done (speech.cpp).
     void speak(const game::Effect& effect);
@@ -119,6 +120,7 @@ private:
 
     app::Voice m_voice;
     std::int32_t m_slot_spoken = 0;  // the slot under the pointer, said already
+    std::array<std::string, 5> m_slot_words;  // [1..4]: the words each slot shows, after its number
     std::int32_t m_focus = 0;
     int m_stick = 0;  // the way the left stick is held: -1 up, 1 down, 0 at rest
 };

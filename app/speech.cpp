@@ -101,10 +101,7 @@ void TForm1::speak_slot(std::int32_t k) {
     const game::State& state = core.state();
     if (!m_voice.on() || k < 1 || k > 4 || !state.offered[static_cast<std::size_t>(k)]) return;
     m_voice.cancel();
-    const std::string& caption = com(k).caption();
-    const std::string prefix = game::slot_prefix(k);
-    m_voice.say(std::to_string(k) + " " +
-                gui::to_utf8(caption.starts_with(prefix) ? caption.substr(prefix.size()) : caption));
+    m_voice.say(std::to_string(k) + " " + gui::to_utf8(m_slot_words[static_cast<std::size_t>(k)]));
 }
 
 void TForm1::speak(const game::Effect& e) {
@@ -119,13 +116,9 @@ void TForm1::speak(const game::Effect& e) {
         // The menu, or the choices: each slot's digit and words ("1 よぶ, 2 はなす").
         m_slot_spoken = 0;
         std::string list;
-        for (std::int32_t k = 1; k <= 4; ++k) {
-            const std::string caption = shown_caption(e.text, k, e.rows[static_cast<std::size_t>(k - 1)]);
-            const std::string prefix = game::slot_prefix(k);
-            if (caption.empty()) continue;
+        for (const game::Effect::Slot& slot : e.slots) {
             if (!list.empty()) list += ", ";
-            list += std::to_string(k) + " " +
-                    gui::to_utf8(caption.starts_with(prefix) ? caption.substr(prefix.size()) : caption);
+            list += std::to_string(slot.number) + " " + gui::to_utf8(shown_words(e.text, slot));
         }
         m_voice.say(list);
         break;

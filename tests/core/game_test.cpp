@@ -2,6 +2,7 @@
 // with scripts and pictures from memory. No toolkit, no display, no files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -83,7 +84,10 @@ std::string brief(const Effects& effects) {
         if (e.kind == Effect::Kind::reveal) out += ":" + e.rows.front();
         if (e.kind == Effect::Kind::commands) {
             out += ":";
-            for (std::size_t k = 0; k < e.rows.size(); ++k) out += e.rows[k].empty() ? "-" : std::to_string(k + 1);
+            for (std::int32_t k = 1; k <= 4; ++k)
+                out += std::any_of(e.slots.begin(), e.slots.end(), [k](const auto& s) { return s.number == k; })
+                           ? std::to_string(k)
+                           : "-";
         }
     }
     return out;

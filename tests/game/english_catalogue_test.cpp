@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/authoring.h"
+#include "game/scripts.h"
 #include "app/layout.h"
 #include "gui/resources.h"
 #include "script/linebuffer.h"
@@ -98,7 +99,7 @@ std::string utf8(std::string_view sjis) { return gui::to_utf8(sjis); }
 // joined by "\n" without the indent the game puts before the rows after a 「, and each choice.
 std::vector<Shown> builtin_shown_texts() {
     std::vector<Shown> out;
-    for (const std::string& name : game_script_names()) {
+    for (const std::string& name : game::script_names()) {
         const std::span<const std::uint8_t> bytes = gui::find_resource("TEXT", name);
         LineBuffer script;
         script.load({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
