@@ -13,10 +13,10 @@
 #include <unordered_map>
 
 #include "app/authoring.h"
-#include "game/scripts.h"
 #include "app/edition.h"
 #include "app/layout.h"
 #include "app/paths.h"
+#include "game/scripts.h"
 #include "gui/bitmap.h"
 #include "gui/files.h"
 #include "gui/resources.h"
@@ -52,9 +52,11 @@ public:
             const auto font = text_font(gui::Font::Reading::mapped);
             m_rows = meswin_bounds.h / std::max(font->line_skip(), 1);
             m_font = font;
+        } catch (const base::Error& e) {
+            // Why, in the edition's words.
+            m_why = gui::to_utf8(says(Says::widths_unchecked, {app::shown_message(e.message())}));
         } catch (const std::exception& e) {
-            // Why, in the edition's words too where it is one of the game's messages.
-            m_why = gui::to_utf8(says(Says::widths_unchecked, {app::shown_message(e.what())}));
+            m_why = gui::to_utf8(says(Says::widths_unchecked, {e.what()}));
         }
     }
     const std::string& why() const { return m_why; }

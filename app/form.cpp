@@ -115,7 +115,7 @@ std::string TForm1::shown_words(const std::string& where, const game::Effect::Sl
 }
 
 std::string TForm1::shown_box(const game::Effect& e) const {
-    return e.kind == game::Effect::Kind::message_box ? app::shown("farewell", e.text) : app::shown_message(e.text);
+    return e.kind == game::Effect::Kind::message_box ? app::shown("farewell", e.text) : app::shown_message(e.message);
 }
 
 void TForm1::show_commands(const std::string& where, const std::vector<game::Effect::Slot>& slots) {

@@ -98,7 +98,7 @@ private:
     void reveal_step();
 
     // Where the game reads its scripts and pictures (library.cpp).
-    std::string load_script(const std::string& storyname, LineBuffer& into) override;
+    std::optional<base::Message> load_script(const std::string& storyname, LineBuffer& into) override;
     PicturesRead read_pictures(const std::vector<std::string>& names) override;
     void new_line() override;
 
@@ -119,7 +119,7 @@ private:
     Reveal m_reveal;
 
     app::Voice m_voice;
-    std::int32_t m_slot_spoken = 0;  // the slot under the pointer, said already
+    std::int32_t m_slot_spoken = 0;           // the slot under the pointer, said already
     std::array<std::string, 5> m_slot_words;  // [1..4]: the words each slot shows, after its number
     std::int32_t m_focus = 0;
     int m_stick = 0;  // the way the left stick is held: -1 up, 1 down, 0 at rest

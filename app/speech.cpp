@@ -3,6 +3,8 @@
 #include "app/speech.h"
 
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "app/edition.h"
@@ -13,20 +15,21 @@ namespace app {
 
 namespace {
 
-bool english() { return edition() == Edition::english; }
+// The game's own words (UTF-8), in the edition's language: the catalogue's, context "speech".
+std::string spoken(std::string_view japanese) {
+    const auto found = edition() == Edition::japanese ? std::nullopt : catalogue().find("speech", japanese);
+    return std::string(found ? *found : japanese);
+}
 
 }  // namespace
 
 std::string edition_language() { return edition_code(edition()); }
 
-std::string title_words() {
-    return english() ? "NUGAROLL GIRL. Click, Enter or Space to start."
-                     : "ヌガロールガール。クリック、Enter、Space で始めます。";
-}
+std::string title_words() { return spoken("ヌガロールガール。クリック、Enter、Space で始めます。"); }
 
-std::string speech_on_words() { return english() ? "speech on" : "読み上げ オン"; }
+std::string speech_on_words() { return spoken("読み上げ オン"); }
 
-std::string speech_off_words() { return english() ? "speech off" : "読み上げ オフ"; }
+std::string speech_off_words() { return spoken("読み上げ オフ"); }
 
 std::string spoken_line(const std::vector<std::string>& rows) {
     std::string joined;

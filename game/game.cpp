@@ -47,12 +47,6 @@ struct Spot {
 };
 constexpr std::array<Spot, 4> message_spots = {{{12, 293}, {20, 160}, {17, 59}, {351, 136}}};
 
-// Whether a failure is the one of tests that jump in a circle: "N 行目から先の条件ジャンプが終わりません".
-bool endless(std::string_view message) {
-    const std::string_view tail = script::message::endless_tests.substr(script::message::endless_tests.find("%s") + 2);
-    return message.size() >= tail.size() && message.substr(message.size() - tail.size()) == tail;
-}
-
 }  // namespace
 
 const char* mode_name(Gamemode mode) {
@@ -127,10 +121,14 @@ Effects Game::handle(const Input& input) {
             messagestart();
             break;
         }
+    } catch (const base::Error& e) {
+        m_revealing = false;
+        m_state.mesbusy = false;
+        emit({Effect::Kind::error_box, 0, 0, {}, {}, {}, e.message()});
     } catch (const std::exception& e) {
         m_revealing = false;
         m_state.mesbusy = false;
-        emit({Effect::Kind::error_box, 0, 0, e.what()});
+        emit({Effect::Kind::error_box, 0, 0, {}, {}, {}, {base::MessageId::system, {e.what()}}});
     }
     check_rest();
     return std::move(m_out);
@@ -296,14 +294,13 @@ void Game::messagestart() {
     load_script();
     const script::Entry entry = script::entry_line(m_state.Memo1, m_state.story, m_state.flag);
     if (entry.line != 0) m_state.mesline = entry.line;
-    if (!entry.error.empty()) throw script::Error(entry.error);
+    if (entry.error) throw script::Error(*entry.error);
     clickmes();
 }
 
 // The script's source: the library's override file, else the built-in one.
 void Game::load_script() {
-    if (std::string error = m_library.load_script(m_state.storyname, m_state.Memo1); !error.empty())
-        throw script::Error(error);
+    if (auto error = m_library.load_script(m_state.storyname, m_state.Memo1)) throw script::Error(std::move(*error));
     m_state.storyloaded = true;
     m_script = m_state.storyname;
 }
@@ -384,8 +381,8 @@ bool Game::apply(const std::vector<script::Action>& actions) {
         case Kind::fail:
             // Tests that jump in a circle would meet the same circle at every later click: after
             // the box the script ends, as at an end marker.
-            if (!endless(a.text)) throw script::Error(a.text);
-            emit({Effect::Kind::error_box, 0, 0, a.text});
+            if (a.message.id != script::MessageId::endless_tests) throw script::Error(a.message);
+            emit({Effect::Kind::error_box, 0, 0, {}, {}, {}, a.message});
             ended = true;
             mesmodeoff();
             break;
@@ -406,9 +403,9 @@ void Game::show_pictures(std::vector<script::Action>::const_iterator begin,
         if (a->kind == Kind::picture) names.push_back(a->text);
     const Library::PicturesRead read = names.empty() ? Library::PicturesRead{} : m_library.read_pictures(names);
     if (read.named > 0) emit({Effect::Kind::chara_picture, 0, 0, names[read.named - 1]});
-    if (!read.error.empty()) {
+    if (read.error) {
         emit({Effect::Kind::chara_show});
-        throw script::Error(read.error);
+        throw script::Error(*read.error);
     }
     emit({std::prev(end)->kind == Kind::hide ? Effect::Kind::chara_hide : Effect::Kind::chara_show});
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/message.h"
 #include "game/random.h"
 #include "game/state.h"
 #include "script/reader.h"
@@ -60,7 +61,7 @@ struct Effect {
         chara_forget,     // she lets her picture go
         background_back,  // the background back under the whole scene
         message_box,      // the plain box with `text`, waited on
-        error_box,        // the error box with `text`, waited on
+        error_box,        // the error box with `message`, waited on
         close,            // the game is over: the window closes
     };
     // A command slot offered: its number, 1 to 4, and its words (Shift-JIS).
@@ -74,24 +75,25 @@ struct Effect {
     std::string text{};
     std::vector<std::string> rows{};
     std::vector<Slot> slots{};
+    base::Message message{};
     bool operator==(const Effect&) const = default;
 };
 using Effects = std::vector<Effect>;
 
-// Where the game reads its scripts and pictures. Each answer is an error message (Shift-JIS),
-// empty when all went well.
+// Where the game reads its scripts and pictures. Each answer is why it failed, or nothing when all
+// went well.
 class Library {
 public:
     virtual ~Library() = default;
     // Loads the script named `storyname` into `into`; a failed load leaves `into` as it was.
-    virtual std::string load_script(const std::string& storyname, LineBuffer& into) = 0;
+    virtual std::optional<base::Message> load_script(const std::string& storyname, LineBuffer& into) = 0;
     // Reads the pictures a run of picture commands names (the five bytes of each), in their order,
     // each file once a line, and holds the one named last. A picture that cannot be read stops the
     // run there, the one named before it held: how many were named before (all of them when none
     // failed), and the message.
     struct PicturesRead {
         std::size_t named = 0;
-        std::string error;
+        std::optional<base::Message> error{};
     };
     virtual PicturesRead read_pictures(const std::vector<std::string>& names) = 0;
     // A new line is read: its pictures are read from their files again.

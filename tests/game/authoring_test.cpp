@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "app/authoring.h"
-#include "game/scripts.h"
 #include "app/check.h"
 #include "app/layout.h"
+#include "game/scripts.h"
 #include "gui/application.h"
 #include "gui/files.h"
 #include "gui/resources.h"

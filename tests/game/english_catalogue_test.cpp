@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "app/authoring.h"
-#include "game/scripts.h"
+#include "app/edition.h"
 #include "app/layout.h"
+#include "app/speech.h"
+#include "game/scripts.h"
 #include "gui/resources.h"
 #include "script/linebuffer.h"
 #include "script/reader.h"
@@ -210,6 +212,10 @@ TEST_F(EnglishCatalogue, HasEveryTextThePlayerReadsAndNothingElse) {
     for (const std::string& word : words) shown.push_back({"menu", word, true});
     shown.push_back({"farewell", farewell()});
     EXPECT_EQ(shown.back().japanese, "また遊びに来てくださいね");
+    // What the game says aloud of its own, as the Japanese edition says it.
+    app::set_edition(app::Edition::japanese);
+    for (const std::string& words : {app::title_words(), app::speech_on_words(), app::speech_off_words()})
+        shown.push_back({"speech", words});
 
     const std::vector<PoEntry> catalogue = english_catalogue();
     std::map<std::pair<std::string, std::string>, const PoEntry*> keyed;
