@@ -3,6 +3,8 @@
 #include "app/speech.h"
 
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "app/edition.h"
@@ -13,20 +15,21 @@ namespace app {
 
 namespace {
 
-bool english() { return edition() == Edition::english; }
+// The game's own words (UTF-8), in the edition's language: the catalogue's, context "speech".
+std::string spoken(std::string_view japanese) {
+    const auto found = edition() == Edition::japanese ? std::nullopt : catalogue().find("speech", japanese);
+    return std::string(found ? *found : japanese);
+}
 
 }  // namespace
 
 std::string edition_language() { return edition_code(edition()); }
 
-std::string title_words() {
-    return english() ? "NUGAROLL GIRL. Click, Enter or Space to start."
-                     : "ヌガロールガール。クリック、Enter、Space で始めます。";
-}
+std::string title_words() { return spoken("ヌガロールガール。クリック、Enter、Space で始めます。"); }
 
-std::string speech_on_words() { return english() ? "speech on" : "読み上げ オン"; }
+std::string speech_on_words() { return spoken("読み上げ オン"); }
 
-std::string speech_off_words() { return english() ? "speech off" : "読み上げ オフ"; }
+std::string speech_off_words() { return spoken("読み上げ オフ"); }
 
 std::string spoken_line(const std::vector<std::string>& rows) {
     std::string joined;
@@ -106,10 +109,7 @@ void TForm1::speak_slot(std::int32_t k) {
     const game::State& state = core.state();
     if (!m_voice.on() || k < 1 || k > 4 || !state.offered[static_cast<std::size_t>(k)]) return;
     m_voice.cancel();
-    const std::string& caption = com(k).caption();
-    const std::string prefix = game::slot_prefix(k);
-    m_voice.say(std::to_string(k) + " " +
-                gui::to_utf8(caption.starts_with(prefix) ? caption.substr(prefix.size()) : caption));
+    m_voice.say(std::to_string(k) + " " + gui::to_utf8(m_slot_words[static_cast<std::size_t>(k)]));
 }
 
 void TForm1::speak(const game::Effect& e) {
@@ -124,13 +124,9 @@ void TForm1::speak(const game::Effect& e) {
         // The menu, or the choices: each slot's digit and words ("1 よぶ, 2 はなす").
         m_slot_spoken = 0;
         std::string list;
-        for (std::int32_t k = 1; k <= 4; ++k) {
-            const std::string caption = shown_caption(e.text, k, e.rows[static_cast<std::size_t>(k - 1)]);
-            const std::string prefix = game::slot_prefix(k);
-            if (caption.empty()) continue;
+        for (const game::Effect::Slot& slot : e.slots) {
             if (!list.empty()) list += ", ";
-            list += std::to_string(k) + " " +
-                    gui::to_utf8(caption.starts_with(prefix) ? caption.substr(prefix.size()) : caption);
+            list += std::to_string(slot.number) + " " + gui::to_utf8(shown_words(e.text, slot));
         }
         m_voice.say(list);
         break;

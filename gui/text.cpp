@@ -203,11 +203,11 @@ _TTF_Font* Font::ttf() const {
     if (!TTF_WasInit() && TTF_Init() != 0) throw FatalError(TTF_GetError());
     platform::FaceFile found;
     const platform::FaceLookup lookup = platform::find_japanese_face(m_families, found);
-    if (lookup == platform::FaceLookup::no_configuration) throw FatalError(sjis("フォントの設定を読み込めません"));
+    if (lookup == platform::FaceLookup::no_configuration)
+        throw FatalError(base::Message{base::MessageId::font_settings_unread});
     // Without a face the game can show none of its text, nor the error box: it cannot go on. The
     // message is plain ASCII, as the system's own box that reports it may have no Japanese face.
-    if (lookup == platform::FaceLookup::none)
-        throw FatalError("No Japanese font was found: install the Debian package fonts-ipafont-gothic");
+    if (lookup == platform::FaceLookup::none) throw FatalError(base::Message{base::MessageId::no_japanese_face});
     // Mapped read-only, as FreeType maps the files it opens itself. Read through stdio instead,
     // every glyph missing from SDL_ttf's small cache costs a seek and a read, and Japanese text has
     // more distinct glyphs than that cache holds. SDL's memory reader counts in int.
@@ -225,7 +225,7 @@ _TTF_Font* Font::ttf() const {
         }
     }
     if (!ttf) ttf = TTF_OpenFontIndex(found.file.c_str(), m_pixel_height, found.index);
-    if (!ttf) throw FatalError(base::format(sjis("フォント %s を開けません"), path_text(found.file)));
+    if (!ttf) throw FatalError(base::Message{base::MessageId::font_not_opened, {path_text(found.file)}});
     m_font = ttf;
     m_file = std::move(found.file);
     return m_font;
