@@ -401,6 +401,12 @@ void Application::present_box(BoxKind kind, const std::string& text, bool keep_l
         return;
     }
     if (m_failed) return;
+    // A system that shows boxes itself (the browser's page) shows this one, the game waiting for it.
+    if (platform::show_system_box(to_utf8(m_title), to_utf8(text))) {
+        // What was pressed or clicked while it was up is not the game's.
+        SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
+        return;
+    }
     BoxLayout b{kind, m_title, text, keep_last_line};
     try {
         initialize();

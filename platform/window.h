@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 struct SDL_Window;
@@ -49,6 +50,11 @@ std::optional<FrameExtents> frame_extents(SDL_Window* window);
 // The text resolution the desktop asks for (X11's resource Xft.dpi), as the resource database of
 // the display the environment names holds it; nothing where it says none.
 std::optional<double> desktop_text_dpi();
+
+// A box the system shows by itself (the browser's: a dialog of the page), with its caption and its
+// text in UTF-8, returning once it is closed; false where the system has none and the toolkit
+// draws its own (Linux).
+bool show_system_box(const std::string& caption, const std::string& text);
 
 // Xft.dpi from the text of the X resource database ("Xft.dpi:\t192" on a line of its own).
 std::optional<double> xft_dpi_from_resources(std::string_view resources);

@@ -200,4 +200,7 @@ std::optional<double> desktop_text_dpi() {
     return dpi;
 }
 
+// The toolkit draws the boxes on X11.
+bool show_system_box(const std::string&, const std::string&) { return false; }
+
 }  // namespace platform
