@@ -18,7 +18,10 @@ EM_JS(void, watch_page_input, (), {
     const input = Module.nugarollInput;
     const woken = function() {
         input.pending = true;
-        if (input.wake) setTimeout(input.wake, 0);
+        // Whichever wait is on when the page's own handlers are done.
+        setTimeout(function() {
+            if (input.wake) input.wake();
+        }, 0);
     };
     for (const type of ["keydown", "keyup", "keypress", "mousedown", "mouseup", "mousemove", "mouseout", "wheel",
                         "touchstart", "touchmove", "touchend", "touchcancel", "focus", "blur", "resize",
