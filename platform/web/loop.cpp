@@ -10,6 +10,8 @@
 
 namespace {
 
+// The page's own code, in JavaScript, kept as written.
+// clang-format off
 // The page's input (keys, the pointer, touch, the window's focus and size) wakes the loop once the
 // page's other handlers, SDL's among them, have queued it.
 EM_JS(void, watch_page_input, (), {
@@ -56,6 +58,8 @@ EM_ASYNC_JS(int, wait_for_page, (int ms), {
 EM_JS(void, tell_page_ended, (), {
     if (Module.onGameEnded) Module.onGameEnded();
 });
+
+// clang-format on
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 
 namespace {
 
+// The page's own code, in JavaScript, kept as written.
+// clang-format off
 EM_JS(int, page_can_speak, (), { return typeof speechSynthesis != "undefined" && typeof SpeechSynthesisUtterance != "undefined" ? 1 : 0; });
 
 EM_JS(void, page_say, (const char* text, const char* language), {
@@ -15,6 +17,8 @@ EM_JS(void, page_say, (const char* text, const char* language), {
 });
 
 EM_JS(void, page_cancel, (), { speechSynthesis.cancel(); });
+
+// clang-format on
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 
 namespace {
 
+// The page's own code, in JavaScript, kept as written.
+// clang-format off
 // The page's <dialog id="box">: the caption and the text put in, shown modal (the page under it
 // takes no input), and waited for until it is closed, by its button, Enter or Escape. The keys
 // pressed in it are its own: they do not reach the game.
@@ -26,6 +28,8 @@ EM_ASYNC_JS(void, show_page_box, (const char* caption, const char* text), {
         if (button) button.focus();
     });
 });
+
+// clang-format on
 
 }  // namespace
 
