@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "app/edition.h"
-#include "app/form.h"
 #include "gui/text.h"
 
 namespace app {
@@ -81,59 +80,3 @@ void Voice::end() {
 }
 
 }  // namespace app
-
-// The form's side: what each effect says, and the player's switch.
-
-void TForm1::set_speaking(bool on, bool say_title) {
-    m_voice.set_on(on);
-    if (on && say_title && core.state().gamemode == game::Gamemode::title) m_voice.say(app::title_words());
-}
-
-void TForm1::speak_box(const std::string& text) {
-    m_voice.cancel();
-    m_voice.say_sjis(text);
-}
-
-void TForm1::toggle_speaking() {
-    if (!m_voice.on()) {
-        m_voice.set_on(true);
-        m_voice.say(app::speech_on_words());
-    } else {
-        m_voice.cancel();
-        m_voice.say(app::speech_off_words());
-        m_voice.set_on(false);
-    }
-}
-
-void TForm1::speak_slot(std::int32_t k) {
-    const game::State& state = core.state();
-    if (!m_voice.on() || k < 1 || k > 4 || !state.offered[static_cast<std::size_t>(k)]) return;
-    m_voice.cancel();
-    m_voice.say(std::to_string(k) + " " + gui::to_utf8(m_slot_words[static_cast<std::size_t>(k)]));
-}
-
-void TForm1::speak(const game::Effect& e) {
-    if (!m_voice.on()) return;
-    using Kind = game::Effect::Kind;
-    switch (e.kind) {
-    case Kind::background:
-        if (e.text == "title") m_voice.say(app::title_words());
-        break;
-    case Kind::reveal: m_voice.say(app::spoken_line(shown_rows(e))); break;
-    case Kind::commands: {
-        // The menu, or the choices: each slot's digit and words ("1 よぶ, 2 はなす").
-        m_slot_spoken = 0;
-        std::string list;
-        for (const game::Effect::Slot& slot : e.slots) {
-            if (!list.empty()) list += ", ";
-            list += std::to_string(slot.number) + " " + gui::to_utf8(shown_words(e.text, slot));
-        }
-        m_voice.say(list);
-        break;
-    }
-    case Kind::message_box:
-    case Kind::error_box: m_voice.say_sjis(shown_box(e)); break;
-    case Kind::close: m_voice.end(); break;
-    default: break;
-    }
-}
