@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     // terminal and exit code 1, never an abort.
     try {
         const auto form = app::start_up();
-        const int scale = gui::screen_scale(options.scale, form->view.form.client_width(), form->view.form.client_height());
+        const int scale =
+            gui::screen_scale(options.scale, form->view.form.client_width(), form->view.form.client_height());
         if (options.scale && scale < *options.scale)
             std::fprintf(stderr, "nugaroll: --scale %d does not fit the screen; drawing at %d\n", *options.scale,
                          scale);

@@ -157,7 +157,8 @@ void check_idle() {
     if (!fault.empty()) fail(fault.c_str());
     // The window shows what the game holds.
     for (std::int32_t k = 1; k <= 4; ++k)
-        if (form->view.com(k).enabled() != state().offered[static_cast<std::size_t>(k)]) fail("a slot unlike the game's");
+        if (form->view.com(k).enabled() != state().offered[static_cast<std::size_t>(k)])
+            fail("a slot unlike the game's");
 }
 
 }  // namespace
