@@ -1,5 +1,5 @@
-// Where the game reads its scripts and her pictures: override files in the data folders, else the
-// built-in scripts.
+// The library: where the game reads its scripts and her pictures (override files in the data
+// folders, else the built-in scripts), and what the player reads of its scripts in the edition.
 #include "app/library.h"
 
 #include <exception>

@@ -2,7 +2,6 @@
 #include "app/view.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "app/edition.h"
 #include "app/layout.h"

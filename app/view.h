@@ -3,7 +3,6 @@
 // controls' handlers.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
