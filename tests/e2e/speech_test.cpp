@@ -199,12 +199,23 @@ TEST_F(Speech, BuiltInTextIsSaidInItsReadingAndAPlayersOwnAsWritten) {
     SpeechService own(socket());
     ASSERT_TRUE(own.listening());
     fs::create_directories(dir() / "text");
-    scripts("call", 3, {"ch001「はーい、呼んだ？　わたしはkg0ヌガロール！　よろしくね！」story=1.", "end"});
+    // Each call in its own place, with the built-in one's words.
+    script("call1", {"ch001「はーい、呼んだ？　わたしはkg0ヌガロール！　よろしくね！」story=1.", "end"});
+    script("call2", {"ch001「呼んでくれてありがとう！kg0ヌガロールだよ。仲良くね！」story=1.", "end"});
+    script("call3", {"ch001「はじめまして！　わたしはkg0ヌガロール。あまいんだよ！」story=1.", "end"});
     launch_speaking();
     ASSERT_FALSE(HasFailure());
     ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
     click_slot(1);
-    expect_spoken(own, "はーい、呼んだ？ わたしはヌガロール！ よろしくね！");
+    const std::vector<std::string> written = {"speak はーい、呼んだ？ わたしはヌガロール！ よろしくね！",
+                                              "speak 呼んでくれてありがとう！ヌガロールだよ。仲良くね！",
+                                              "speak はじめまして！ わたしはヌガロール。あまいんだよ！"};
+    EXPECT_TRUE(own.wait_for(
+        [&](const Record& r) {
+            return std::any_of(written.begin(), written.end(), [&](const std::string& c) { return find(r, c) < r.size(); });
+        },
+        patience))
+        << "the player's own call not said as written; the service heard:" << dump(own.record());
     ASSERT_NO_FATAL_FAILURE(close_normally());
 }
 
