@@ -20,6 +20,7 @@
 #include "app/check.h"
 #include "app/form.h"
 #include "app/paths.h"
+#include "game/scripts.h"
 #include "gui/application.h"
 #include "gui/bitmap.h"
 #include "gui/files.h"
@@ -31,13 +32,6 @@
 #include "script/linebuffer.h"
 
 namespace {
-
-// The command menu's groups: each is drawn as its stem and a number from 1 to its count.
-struct Group {
-    const char* stem;
-    int count;
-};
-constexpr Group groups[] = {{"call", 3}, {"name", 5}, {"talk", 10}, {"touch", 5}, {"sayonara", 3}};
 
 std::string_view bytes_of(std::span<const std::uint8_t> data) {
     return {reinterpret_cast<const char*>(data.data()), data.size()};
@@ -117,9 +111,9 @@ void remove_what_was_left(const std::string& folder) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string file = entry.path().filename().string();
-        const auto name = std::find_if(game_script_names().begin(), game_script_names().end(),
+        const auto name = std::find_if(game::script_names().begin(), game::script_names().end(),
                                        [&](const std::string& n) { return is_temporary_of(file, n); });
-        if (name == game_script_names().end()) continue;
+        if (name == game::script_names().end()) continue;
         const std::string path = entry.path().string();
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
@@ -180,24 +174,6 @@ int write_new(const std::string& folder, const std::string& name, std::string_vi
 
 }  // namespace
 
-const char* const game_script_list = "call1-3, name1-5, talk1-10, touch1-5, sayonara1-3 and sugusayonara";
-
-const std::vector<std::string>& game_script_names() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> out;
-        for (const Group& g : groups)
-            for (int n = 1; n <= g.count; ++n) out.push_back(g.stem + std::to_string(n));
-        out.push_back("sugusayonara");
-        return out;
-    }();
-    return names;
-}
-
-bool is_game_script(std::string_view name) {
-    const auto& names = game_script_names();
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 int export_scripts(const std::string& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -210,7 +186,7 @@ int export_scripts(const std::string& folder) {
     // nothing is overwritten, nothing followed. A script already there as built in is left be.
     std::vector<std::string> missing;
     int refused = 0;
-    for (const std::string& name : game_script_names()) {
+    for (const std::string& name : game::script_names()) {
         const std::string path = script_path(folder, name);
         const std::string shown = gui::path_utf8(path);
         switch (const Found found = look_at(path, bytes_of(gui::find_resource("TEXT", name)))) {
@@ -245,7 +221,7 @@ int export_scripts(const std::string& folder) {
             return 1;
         }
     }
-    const std::size_t there = game_script_names().size() - missing.size();
+    const std::size_t there = game::script_names().size() - missing.size();
     const std::string shown = gui::path_utf8(folder);
     if (there == 0)
         std::printf("%zu scripts written to %s\n", missing.size(), shown.c_str());
@@ -258,9 +234,8 @@ void try_script(TForm1& form, const Trying& trying) {
     gui::Application::instance().guard([&] {
         // The window first, so that the first line is revealed on the screen.
         form.form.show();
-        // The call scripts are played before she is there, every other one at stage 1.
-        const std::int32_t stage = trying.stage.value_or(trying.name.starts_with("call") ? 0 : 1);
-        form.send({game::Input::Kind::trying, 0, trying.name, stage, trying.flags});
+        // Without a stage given, the core plays the script at the stage its menu would.
+        form.send({game::Input::Kind::trying, 0, trying.name, trying.stage, trying.flags});
     });
 }
 

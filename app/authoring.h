@@ -15,12 +15,6 @@ namespace gui {
 class FileWatch;
 }
 
-// Every script name the command menu can draw, in the order of its groups.
-const std::vector<std::string>& game_script_names();
-bool is_game_script(std::string_view name);
-// The names in short, for messages: "call1-3, name1-5, ...".
-extern const char* const game_script_list;
-
 // Writes every built-in script into `folder` (made if missing) as <name>.txt, byte for byte, each
 // whole or not at all. A file there that differs is an author's work, and a link or a folder at a
 // script's name is not ours to follow or replace: then nothing is written. A script already there

@@ -17,6 +17,7 @@
 #include "app/edition.h"
 #include "app/layout.h"
 #include "app/paths.h"
+#include "game/scripts.h"
 #include "gui/bitmap.h"
 #include "gui/files.h"
 #include "gui/resources.h"
@@ -52,9 +53,11 @@ public:
             const auto font = text_font(gui::Font::Reading::mapped);
             m_rows = meswin_bounds.h / std::max(font->line_skip(), 1);
             m_font = font;
+        } catch (const base::Error& e) {
+            // Why, in the edition's words.
+            m_why = gui::to_utf8(says(Says::widths_unchecked, {app::shown_message(e.message())}));
         } catch (const std::exception& e) {
-            // Why, in the edition's words too where it is one of the game's messages.
-            m_why = gui::to_utf8(says(Says::widths_unchecked, {app::shown_message(e.what())}));
+            m_why = gui::to_utf8(says(Says::widths_unchecked, {e.what()}));
         }
     }
     const std::string& why() const { return m_why; }
@@ -243,9 +246,9 @@ CheckTotals check_scripts(const std::vector<std::string>& paths, const Writer& w
         }
         Report report(file.path, write, totals, pictures, measure, reading.shown);
         const fs::path name(file.path);
-        if (name.extension() != ".txt" || !is_game_script(name.stem().string()))
+        if (name.extension() != ".txt" || !game::is_script(name.stem().string()))
             report.found(script::finding(1, false, Says::not_game_script,
-                                         {gui::path_text(name.stem().string()), game_script_list}));
+                                         {gui::path_text(name.stem().string()), game::script_list()}));
         script::check_script(text, report);
     }
     return totals;
@@ -256,7 +259,7 @@ CheckTotals check_english(const Writer& write, std::string& note) {
     const Measure measure;
     Pictures pictures;
     note = measure.why();
-    for (const std::string& name : game_script_names()) {
+    for (const std::string& name : game::script_names()) {
         const std::span<const std::uint8_t> bytes = gui::find_resource("TEXT", name);
         ++totals.scripts;
         Report report(name + " (English)", write, totals, pictures, measure);

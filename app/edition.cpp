@@ -224,60 +224,6 @@ std::vector<std::string> shown_rows(std::string_view context, const std::vector<
     return out;
 }
 
-const std::vector<std::string_view>& message_templates() {
-    static const std::vector<std::string_view> templates = {
-        // The script language (script/error.h, script/bytes.cpp).
-        "フラグ番号 %s は 1 から 50 の範囲にありません",
-        "選択肢の行に選択肢がありません",
-        "文字列の大きさがメモの制限を越えました",
-        "%s 行目から先の条件ジャンプが終わりません",
-        "画像の名前 \"%s\" は使えません",
-        "'%s' は整数ではありません",
-        // Files, pictures, faces and resources (gui/).
-        "ファイル \"%s\" は開けません。%s",
-        "JPEG エラー #%s",
-        "ビットマップイメージが不正です",
-        "ストリームからの読み込みエラー",
-        "拡張子 .%s の画像形式は処理できません",
-        "フォントの設定を読み込めません",
-        "フォント %s を開けません",
-        "%s リソースが見つかりません",
-        // The program's own, in English.
-        "no display could be opened (%s)",
-        "No Japanese font was found: install the Debian package fonts-ipafont-gothic",
-    };
-    return templates;
-}
-
-namespace {
-
-// What stands in each "%s" of `pattern` (Shift-JIS) in `text`, when `pattern` makes it.
-std::optional<std::vector<std::string>> match(std::string_view pattern, std::string_view text) {
-    std::vector<std::string_view> parts;
-    for (std::size_t at = 0;;) {
-        const std::size_t hole = pattern.find("%s", at);
-        parts.push_back(pattern.substr(at, hole == std::string_view::npos ? std::string_view::npos : hole - at));
-        if (hole == std::string_view::npos) break;
-        at = hole + 2;
-    }
-    if (!text.starts_with(parts.front())) return std::nullopt;
-    if (parts.size() == 1) return text == parts.front() ? std::optional(std::vector<std::string>{}) : std::nullopt;
-    if (!text.ends_with(parts.back()) || text.size() < parts.front().size() + parts.back().size()) return std::nullopt;
-    std::string_view rest = text.substr(parts.front().size(), text.size() - parts.front().size() - parts.back().size());
-    std::vector<std::string> held;
-    for (std::size_t k = 1; k + 1 < parts.size(); ++k) {
-        // A name may hold the words after it; the last place they stand is theirs.
-        const std::size_t at = rest.rfind(parts[k]);
-        if (at == std::string_view::npos) return std::nullopt;
-        held.emplace_back(rest.substr(0, at));
-        rest.remove_prefix(at + parts[k].size());
-    }
-    held.emplace_back(rest);
-    return held;
-}
-
-}  // namespace
-
 std::string shown_sentence(std::string_view context, std::string_view sjis_form, const std::vector<std::string>& args) {
     const auto found = g_catalogue.size() > 0 ? g_catalogue.find(context, gui::to_utf8(sjis_form)) : std::nullopt;
     return fill(found ? gui::sjis(*found) : std::string(sjis_form), args);
@@ -298,16 +244,11 @@ std::string shown_paragraphs(std::string_view context, std::string_view text) {
     return out;
 }
 
-std::string shown_message(const std::string& sjis) {
-    if (g_catalogue.size() == 0) return sjis;
-    for (const std::string_view pattern : message_templates()) {
-        const auto held = match(gui::sjis(pattern), sjis);
-        if (!held) continue;
-        const auto translation = g_catalogue.find("error", pattern);
-        if (!translation) return sjis;
-        return fill(gui::sjis(*translation), *held);
-    }
-    return sjis;
+std::string shown_message(const base::Message& message) {
+    const std::string_view form = base::form_of(message.id);
+    const bool words = message.id != base::MessageId::system && g_catalogue.size() > 0;
+    const auto translation = words ? g_catalogue.find("error", gui::to_utf8(form)) : std::nullopt;
+    return fill(translation ? gui::sjis(*translation) : std::string(form), message.args);
 }
 
 }  // namespace app

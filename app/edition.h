@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/message.h"
 #include "base/text.h"
 
 namespace app {
@@ -90,15 +91,11 @@ std::string catalogue_key(const std::vector<std::string>& sjis);
 // translation, set without indent; `sjis` itself when there is none or the edition is Japanese.
 std::vector<std::string> shown_rows(std::string_view context, const std::vector<std::string>& sjis);
 
-// The game's messages that have a translation, as templates in UTF-8 with "%s" where a message
-// holds a number, a name, a path or the system's reason: the error texts of the game in Japanese,
-// and the program's own, in English, that a display or a face missing brings.
-const std::vector<std::string_view>& message_templates();
-
-// A message (Shift-JIS) as the edition shows it: the catalogue's translation of the template it
-// was made from (context "error"), with what the message held in place of each "%s", byte for
-// byte; the message itself when no template makes it or the catalogue has none.
-std::string shown_message(const std::string& sjis);
+// A message of the game, the toolkit or the script language as the edition shows it (Shift-JIS):
+// the catalogue's translation of its form (context "error", base/message.h), else the form itself,
+// with what the message holds in place of each "%s", byte for byte. A reason the system gave in
+// its own words is shown as it gave it.
+std::string shown_message(const base::Message& message);
 
 // A text of the program's own (UTF-8) in the edition's catalogue, a paragraph at a time: each
 // paragraph (the text between blank lines) translated in `context` where the catalogue has it.

@@ -99,7 +99,7 @@ void TForm1::apply(const game::Effect& e) {
     // What the player reads comes in the edition's language: a line or a caption of a built-in
     // script, the menu and the farewell by where they stand; an override script as written.
     case Kind::reveal: reveal(shown_rows(e)); break;
-    case Kind::commands: show_commands(e.text, e.rows); break;
+    case Kind::commands: show_commands(e.text, e.slots); break;
     case Kind::page_cursor_show: Pagecursor.show(); break;
     case Kind::page_cursor_hide: Pagecursor.hide(); break;
     case Kind::reveal_stop: app.cancel_timer(); break;
@@ -120,25 +120,26 @@ std::vector<std::string> TForm1::shown_rows(const game::Effect& e) const {
     return m_builtin_script ? app::shown_rows(e.text, e.rows) : e.rows;
 }
 
-std::string TForm1::shown_caption(const std::string& where, std::int32_t k, const std::string& caption) const {
-    // The caption is the slot's number (five bytes) and the word, which is translated.
-    constexpr std::size_t prefix = 5;
-    if (caption.size() <= prefix || (where != "menu" && !m_builtin_script)) return caption;
-    const std::string context = where == "menu" ? where : where + ":choice" + std::to_string(k);
-    return caption.substr(0, prefix) + app::shown(context, caption.substr(prefix));
+std::string TForm1::shown_words(const std::string& where, const game::Effect::Slot& slot) const {
+    if (where != "menu" && !m_builtin_script) return slot.words;
+    return app::shown(where == "menu" ? where : where + ":choice" + std::to_string(slot.number), slot.words);
 }
 
 std::string TForm1::shown_box(const game::Effect& e) const {
-    return e.kind == game::Effect::Kind::message_box ? app::shown("farewell", e.text) : app::shown_message(e.text);
+    return e.kind == game::Effect::Kind::message_box ? app::shown("farewell", e.text) : app::shown_message(e.message);
 }
 
-void TForm1::show_commands(const std::string& where, const std::vector<std::string>& captions) {
+void TForm1::show_commands(const std::string& where, const std::vector<game::Effect::Slot>& slots) {
     for (std::int32_t k = 1; k <= 4; ++k) {
-        gui::Label& slot = com(k);
-        const std::string& caption = captions[static_cast<std::size_t>(k - 1)];
-        if (!caption.empty()) slot.set_caption(shown_caption(where, k, caption));
-        slot.set_visible(!caption.empty());
-        slot.set_enabled(!caption.empty());
+        gui::Label& label = com(k);
+        const auto slot = std::find_if(slots.begin(), slots.end(), [k](const auto& s) { return s.number == k; });
+        const bool offered = slot != slots.end();
+        if (offered) {
+            m_slot_words[static_cast<std::size_t>(k)] = shown_words(where, *slot);
+            label.set_caption(slot_prefix(k) + m_slot_words[static_cast<std::size_t>(k)]);
+        }
+        label.set_visible(offered);
+        label.set_enabled(offered);
     }
     // The focus goes with its slot, and comes back with the slots offered next.
     if (m_focus != 0 && !com(m_focus).visible()) clear_focus();

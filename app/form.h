@@ -88,10 +88,11 @@ private:
     // The game's effects, done on the widgets (form.cpp).
     void apply(const game::Effects& effects);
     void apply(const game::Effect& effect);
-    void show_commands(const std::string& where, const std::vector<std::string>& captions);
+    void show_commands(const std::string& where, const std::vector<game::Effect::Slot>& slots);
     // What the player reads of an effect in the edition (form.cpp): shown and spoken alike.
     std::vector<std::string> shown_rows(const game::Effect& e) const;
-    std::string shown_caption(const std::string& where, std::int32_t k, const std::string& caption) const;
+    // A slot's words, without its number, where the slots stand.
+    std::string shown_words(const std::string& where, const game::Effect::Slot& slot) const;
     std::string shown_box(const game::Effect& e) const;
     // What an effect says aloud, before it is done (speech.cpp).
     void speak(const game::Effect& effect);
@@ -101,7 +102,7 @@ private:
     void reveal_step();
 
     // Where the game reads its scripts and pictures (library.cpp).
-    std::string load_script(const std::string& storyname, LineBuffer& into) override;
+    std::optional<base::Message> load_script(const std::string& storyname, LineBuffer& into) override;
     PicturesRead read_pictures(const std::vector<std::string>& names) override;
     void new_line() override;
 
@@ -123,7 +124,8 @@ private:
     Reveal m_reveal;
 
     app::Voice m_voice;
-    std::int32_t m_slot_spoken = 0;  // the slot under the pointer, said already
+    std::int32_t m_slot_spoken = 0;           // the slot under the pointer, said already
+    std::array<std::string, 5> m_slot_words;  // [1..4]: the words each slot shows, after its number
     std::int32_t m_focus = 0;
     bool m_focus_moved = false;  // whether the player has moved the focus, by keys or a pad
     std::int32_t m_pointed = 0;  // the slot under the pointer, 0 for none

@@ -38,6 +38,9 @@ gui::Bitmap page_cursor_picture() {
 
 }  // namespace
 
+// An ideographic space, the slot's digit, a colon and a space: five bytes.
+std::string slot_prefix(std::int32_t slot) { return "\x81\x40" + std::string(1, static_cast<char>('0' + slot)) + ": "; }
+
 const std::vector<std::string>& text_face_families() {
     static const std::vector<std::string> families{"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"};
     return families;

@@ -15,7 +15,7 @@ inline constexpr gui::Rect meswin_bounds{40, 305, 220, 50};
 // A command slot's place (the first of the four; the others are below it), and the words before
 // its text: "　1: " for slot 1.
 inline constexpr gui::Rect slot_bounds{456, 248, 114, 27};
-using game::slot_prefix;
+std::string slot_prefix(std::int32_t slot);
 
 // The text face: a proportional Japanese Gothic at 13 pixels.
 std::shared_ptr<gui::Font> text_font(gui::Font::Reading reading = gui::Font::Reading::as_needed);

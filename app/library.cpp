@@ -12,7 +12,7 @@
 #include "gui/resources.h"
 #include "script/bytes.h"
 
-std::string TForm1::load_script(const std::string& storyname, LineBuffer& into) {
+std::optional<base::Message> TForm1::load_script(const std::string& storyname, LineBuffer& into) {
     try {
         // The game spells the override ".\text\" + name + ".txt": the folder text in the working
         // directory, else in the player's data folder.
@@ -28,10 +28,12 @@ std::string TForm1::load_script(const std::string& storyname, LineBuffer& into) 
         }
     } catch (const gui::FatalError&) {
         throw;
+    } catch (const base::Error& e) {
+        return e.message();
     } catch (const std::exception& e) {
-        return e.what();
+        return base::Message{base::MessageId::system, {e.what()}};
     }
-    return {};
+    return std::nullopt;
 }
 
 // Each picture named is read from its file where it stands, once a line. Only the last one named
@@ -74,10 +76,12 @@ game::Library::PicturesRead TForm1::read_pictures(const std::vector<std::string>
         settle();
     } catch (const gui::FatalError&) {
         throw;
+    } catch (const base::Error& e) {
+        return {count, e.message()};
     } catch (const std::exception& e) {
-        return {count, e.what()};
+        return {count, base::Message{base::MessageId::system, {e.what()}}};
     }
-    return {count, {}};
+    return {count, std::nullopt};
 }
 
 // Each new line reads its files again, so an edited picture shows at once.

@@ -64,8 +64,10 @@ int main(int argc, char** argv) {
         else if (options.action == Options::Action::try_script)
             try_script(*form, options.trying);
         app.run();
+    } catch (const base::Error& e) {
+        app.fail(app::shown_message(e.message()));
     } catch (const std::exception& e) {
-        app.fail(app::shown_message(e.what()));
+        app.fail(e.what());
     } catch (...) {
         app.fail("unknown error");
     }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/edition.h"
+#include "game/scripts.h"
 #include "gui/text.h"
 #include "script/bytes.h"
 
@@ -163,8 +164,8 @@ std::string take_action(int c, const std::string& value, Options& options, Readi
                                           : Options::Action::try_script;
     if (c == export_option) options.paths.push_back(value);
     if (c == try_option) {
-        if (!is_game_script(value))
-            return "--try: the game loads no script named '" + value + "' (it loads " + game_script_list + ")";
+        if (!game::is_script(value))
+            return "--try: the game loads no script named '" + value + "' (it loads " + game::script_list() + ")";
         options.trying.name = value;
     }
     return {};

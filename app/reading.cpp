@@ -30,7 +30,8 @@ const Catalogue& readings() {
     if (g_read || !g_folder || edition() != Edition::japanese) return g_readings;
     g_read = true;
     if (g_folder->empty())
-        std::fprintf(stderr, "nugaroll: cannot read the readings: no folder of catalogues was found beside the program\n");
+        std::fprintf(stderr,
+                     "nugaroll: cannot read the readings: no folder of catalogues was found beside the program\n");
     else if (const std::string path = readings_path(*g_folder); !g_readings.load(path))
         std::fprintf(stderr, "nugaroll: cannot read the readings %s: %s\n", gui::path_utf8(path).c_str(),
                      g_readings.error().c_str());
@@ -51,6 +52,13 @@ std::optional<std::string> reading(std::string_view context, std::string_view te
 
 std::optional<std::string> line_reading(std::string_view context, const std::vector<std::string>& rows) {
     return reading(context, catalogue_key(rows));
+}
+
+std::optional<std::string> message_reading(const base::Message& message) {
+    if (message.id == base::MessageId::system) return std::nullopt;
+    const auto read = reading("error", gui::to_utf8(base::form_of(message.id)));
+    if (!read) return std::nullopt;
+    return fill(gui::sjis(*read), message.args);
 }
 
 const std::vector<std::string_view>& decoration_symbols() {

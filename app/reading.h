@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/edition.h"
+#include "base/message.h"
 
 namespace app {
 
@@ -34,6 +35,11 @@ std::optional<std::string> reading(std::string_view context, std::string_view te
 // The reading of a line's rows (Shift-JIS, as the game shows them) in `context` ("talk1:3"): its
 // rows, each a line of the reading; nothing in the English edition or where there is none.
 std::optional<std::string> line_reading(std::string_view context, const std::vector<std::string>& rows);
+
+// The reading of a message of the game in the Japanese edition, in Shift-JIS as a box shows it: its
+// form's reading (context "error") with what the message holds in each "%s", as it holds it;
+// nothing for a reason the system gives in its own words, or where the readings have none.
+std::optional<std::string> message_reading(const base::Message& message);
 
 // The symbols that only decorate a text (♪ ♥ ☆ …), which a voice would say by their names.
 const std::vector<std::string_view>& decoration_symbols();

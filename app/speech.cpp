@@ -3,6 +3,8 @@
 #include "app/speech.h"
 
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "app/edition.h"
@@ -16,16 +18,19 @@ namespace {
 
 bool english() { return edition() == Edition::english; }
 
+// The game's own words (UTF-8), in the edition's language: the catalogue's, context "speech"; in
+// Japanese as the voice reads them.
+std::string spoken(std::string_view japanese) {
+    if (!english()) return reading("speech", japanese).value_or(std::string(japanese));
+    const auto found = catalogue().find("speech", japanese);
+    return std::string(found ? *found : japanese);
+}
+
 // The length of the decoration symbol that `text` begins with, or 0.
 std::size_t decoration_at(std::string_view text) {
     for (const std::string_view symbol : decoration_symbols())
         if (text.starts_with(symbol)) return symbol.size();
     return 0;
-}
-
-// The game's own words in Japanese, as the voice reads them.
-std::string own_words(std::string_view japanese) {
-    return reading("speech", japanese).value_or(std::string(japanese));
 }
 
 // A slot's words (UTF-8) as they are said: a built-in choice's or a menu word's reading where it has one.
@@ -38,14 +43,11 @@ std::string spoken_words(const std::string& where, std::int32_t k, const std::st
 
 std::string edition_language() { return edition_code(edition()); }
 
-std::string title_words() {
-    return english() ? "NUGAROLL GIRL. Click, Enter or Space to start."
-                     : own_words("ヌガロールガール。クリック、Enter、Space で始めます。");
-}
+std::string title_words() { return spoken("ヌガロールガール。クリック、Enter、Space で始めます。"); }
 
-std::string speech_on_words() { return english() ? "speech on" : own_words("読み上げ オン"); }
+std::string speech_on_words() { return spoken("読み上げ オン"); }
 
-std::string speech_off_words() { return english() ? "speech off" : own_words("読み上げ オフ"); }
+std::string speech_off_words() { return spoken("読み上げ オフ"); }
 
 std::string spoken_line(const std::vector<std::string>& rows) {
     std::string joined;
@@ -141,11 +143,8 @@ void TForm1::speak_slot(std::int32_t k) {
     const game::State& state = core.state();
     if (!m_voice.on() || k < 1 || k > 4 || !state.offered[static_cast<std::size_t>(k)]) return;
     m_voice.cancel();
-    const std::string& caption = com(k).caption();
-    const std::string prefix = game::slot_prefix(k);
     m_voice.say(std::to_string(k) + " " +
-                app::spoken_words(m_commands_where, k,
-                                  gui::to_utf8(caption.starts_with(prefix) ? caption.substr(prefix.size()) : caption),
+                app::spoken_words(m_commands_where, k, gui::to_utf8(m_slot_words[static_cast<std::size_t>(k)]),
                                   m_builtin_script));
 }
 
@@ -168,15 +167,10 @@ void TForm1::speak(const game::Effect& e) {
         // The menu, or the choices: each slot's digit and words ("1 よぶ, 2 はなす").
         m_slot_spoken = 0;
         std::string list;
-        for (std::int32_t k = 1; k <= 4; ++k) {
-            const std::string caption = shown_caption(e.text, k, e.rows[static_cast<std::size_t>(k - 1)]);
-            const std::string prefix = game::slot_prefix(k);
-            if (caption.empty()) continue;
+        for (const game::Effect::Slot& slot : e.slots) {
             if (!list.empty()) list += ", ";
-            list += std::to_string(k) + " " +
-                    app::spoken_words(e.text, k,
-                                      gui::to_utf8(caption.starts_with(prefix) ? caption.substr(prefix.size()) : caption),
-                                      m_builtin_script);
+            list += std::to_string(slot.number) + " " +
+                    app::spoken_words(e.text, slot.number, gui::to_utf8(shown_words(e.text, slot)), m_builtin_script);
         }
         m_voice.say(list);
         break;
@@ -184,7 +178,7 @@ void TForm1::speak(const game::Effect& e) {
     case Kind::message_box:
         m_voice.say(app::reading("farewell", gui::to_utf8(e.text)).value_or(gui::to_utf8(shown_box(e))));
         break;
-    case Kind::error_box: m_voice.say_sjis(shown_box(e)); break;
+    case Kind::error_box: m_voice.say_sjis(app::message_reading(e.message).value_or(shown_box(e))); break;
     case Kind::close: m_voice.end(); break;
     default: break;
     }

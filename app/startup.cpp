@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "app/edition.h"
 #include "content/resources.h"
 #include "gui/application.h"
 #include "gui/resources.h"
@@ -12,6 +13,8 @@ namespace app {
 
 std::unique_ptr<TForm1> start_up(game::Random random) {
     auto& app = gui::Application::instance();
+    // The toolkit's messages are put into the edition's words.
+    app.set_words([](const base::Message& message) { return app::shown_message(message); });
     app.initialize();
     gui::set_resources(content::builtin_resources());
     app.set_title(gui::sjis("NUGAROLL GIRL"));

@@ -1,6 +1,7 @@
 // The game's rules: the mode machine, the command menu and its draws, and the playing of scripts.
 #include "game/game.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "game/scripts.h"
 #include "script/entry.h"
 #include "script/error.h"
 
@@ -21,7 +23,6 @@ constexpr std::string_view yobu = "\x82\xe6\x82\xd4";                      // "�
 constexpr std::string_view hanasu = "\x82\xcd\x82\xc8\x82\xb7";            // "はなす"
 constexpr std::string_view sawaru = "\x82\xb3\x82\xed\x82\xe9";            // "さわる"
 constexpr std::string_view sayonara = "\x82\xb3\x82\xe6\x82\xc8\x82\xe7";  // "さよなら"
-constexpr std::string_view ideographic_space = "\x81\x40";                 // 　
 // "また遊びに来てくださいね"
 constexpr std::string_view farewell =
     "\x82\xdc\x82\xbd\x97V\x82\xd1\x82\xc9\x97\x88\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x82\xcb";
@@ -31,8 +32,12 @@ struct MenuEntry {
     std::int32_t action;
 };
 
+// The menu's commands, by their comid.
+constexpr std::int32_t call_action = 1, talk_action = 2, name_action = 3, touch_action = 4, goodbye_action = 9;
+
 // The menu of story stage 1; stage 0 offers only the call.
-constexpr std::array<MenuEntry, 4> stage1_menu = {{{hanasu, 2}, {yobu, 3}, {sawaru, 4}, {sayonara, 9}}};
+constexpr std::array<MenuEntry, 4> stage1_menu = {
+    {{hanasu, talk_action}, {yobu, name_action}, {sawaru, touch_action}, {sayonara, goodbye_action}}};
 
 std::string numbered(std::string_view stem, std::int32_t number) { return std::string(stem) + std::to_string(number); }
 
@@ -42,17 +47,7 @@ struct Spot {
 };
 constexpr std::array<Spot, 4> message_spots = {{{12, 293}, {20, 160}, {17, 59}, {351, 136}}};
 
-// Whether a failure is the one of tests that jump in a circle: "N 行目から先の条件ジャンプが終わりません".
-bool endless(std::string_view message) {
-    const std::string_view tail = script::message::endless_tests.substr(script::message::endless_tests.find("%s") + 2);
-    return message.size() >= tail.size() && message.substr(message.size() - tail.size()) == tail;
-}
-
 }  // namespace
-
-std::string slot_prefix(std::int32_t slot) {
-    return std::string(ideographic_space) + static_cast<char>('0' + slot) + ": ";
-}
 
 const char* mode_name(Gamemode mode) {
     switch (mode) {
@@ -119,17 +114,21 @@ Effects Game::handle(const Input& input) {
         case Input::Kind::trying:
             start_over();
             gamestart();
-            m_state.story = input.stage;
+            m_state.story = input.stage.value_or(starting_stage(input.name));
             for (const auto& [number, value] : input.flags)
                 if (number >= 1 && number <= 50) m_state.flag[static_cast<std::size_t>(number)] = value;
             m_state.storyname = input.name;
             messagestart();
             break;
         }
+    } catch (const base::Error& e) {
+        m_revealing = false;
+        m_state.mesbusy = false;
+        emit({Effect::Kind::error_box, 0, 0, {}, {}, {}, e.message()});
     } catch (const std::exception& e) {
         m_revealing = false;
         m_state.mesbusy = false;
-        emit({Effect::Kind::error_box, 0, 0, e.what()});
+        emit({Effect::Kind::error_box, 0, 0, {}, {}, {}, {base::MessageId::system, {e.what()}}});
     }
     check_rest();
     return std::move(m_out);
@@ -214,7 +213,7 @@ void Game::gameclose() {
 void Game::maincommand() {
     if (m_state.story == 0) {
         m_state.comtext[1] = yobu;
-        m_state.comid[1] = 1;
+        m_state.comid[1] = call_action;
     } else if (m_state.story == 1) {
         for (std::size_t k = 0; k < stage1_menu.size(); ++k) {
             m_state.comtext[k + 1] = stage1_menu[k].word;
@@ -228,7 +227,7 @@ void Game::showcommand() {
     Effect slots{Effect::Kind::commands, 0, 0, m_state.selectmode == Selectmode::sentaku ? where() : "menu"};
     for (std::size_t k = 1; k <= 4; ++k) {
         if (!m_state.comtext[k].empty()) m_state.offered[k] = true;
-        slots.rows.push_back(m_state.offered[k] ? slot_prefix(static_cast<std::int32_t>(k)) + m_state.comtext[k] : "");
+        if (m_state.offered[k]) slots.slots.push_back({static_cast<std::int32_t>(k), m_state.comtext[k]});
     }
     emit(std::move(slots));
     emit({Effect::Kind::clicks_to_commands});
@@ -240,7 +239,7 @@ void Game::clearcommand() {
         m_state.comid[k] = 0;
         m_state.offered[k] = false;
     }
-    emit({Effect::Kind::commands, 0, 0, {}, {"", "", "", ""}});
+    emit({Effect::Kind::commands});
     emit({Effect::Kind::clicks_to_window});
 }
 
@@ -262,23 +261,21 @@ void Game::commanddecide(std::int32_t slot) {
 void Game::maincommandclick(std::int32_t action) {
     m_random.randomize();
     auto& flag = m_state.flag;
-    switch (action) {
-    case 1: m_state.storyname = numbered("call", m_random.random(3) + 1); break;
-    case 2:
-        flag[1] = 1;
-        m_state.storyname = numbered("talk", m_random.random(10) + 1);
-        break;
-    case 3:
-        flag[1] = 1;
-        m_state.storyname = numbered("name", m_random.random(5) + 1);
-        break;
-    case 4:
-        flag[1] = 1;
-        flag[3] = script::wrap_add(flag[3], 1);
-        m_state.storyname = numbered("touch", m_random.random(flag[3] > 10 ? 5 : 4) + 1);
-        break;
-    case 9: m_state.storyname = flag[1] == 0 ? "sugusayonara" : numbered("sayonara", m_random.random(3) + 1); break;
-    default: break;
+    const auto group = std::find_if(script_groups.begin(), script_groups.end(),
+                                    [&](const ScriptGroup& g) { return g.action == action; });
+    if (group != script_groups.end()) {
+        std::int32_t count = group->count;
+        // Every command but the call and the goodbye means she has been spoken to.
+        if (action != call_action && action != goodbye_action) flag[1] = 1;
+        // The last touch is kept for a player who has touched her more than ten times.
+        if (action == touch_action) {
+            flag[3] = script::wrap_add(flag[3], 1);
+            if (flag[3] <= 10) --count;
+        }
+        if (action == goodbye_action && flag[1] == 0)
+            m_state.storyname = goodbye_at_once;
+        else
+            m_state.storyname = numbered(group->stem, m_random.random(count) + 1);
     }
     messagestart();
 }
@@ -297,14 +294,13 @@ void Game::messagestart() {
     load_script();
     const script::Entry entry = script::entry_line(m_state.Memo1, m_state.story, m_state.flag);
     if (entry.line != 0) m_state.mesline = entry.line;
-    if (!entry.error.empty()) throw script::Error(entry.error);
+    if (entry.error) throw script::Error(*entry.error);
     clickmes();
 }
 
 // The script's source: the library's override file, else the built-in one.
 void Game::load_script() {
-    if (std::string error = m_library.load_script(m_state.storyname, m_state.Memo1); !error.empty())
-        throw script::Error(error);
+    if (auto error = m_library.load_script(m_state.storyname, m_state.Memo1)) throw script::Error(std::move(*error));
     m_state.storyloaded = true;
     m_script = m_state.storyname;
 }
@@ -385,8 +381,8 @@ bool Game::apply(const std::vector<script::Action>& actions) {
         case Kind::fail:
             // Tests that jump in a circle would meet the same circle at every later click: after
             // the box the script ends, as at an end marker.
-            if (!endless(a.text)) throw script::Error(a.text);
-            emit({Effect::Kind::error_box, 0, 0, a.text});
+            if (a.message.id != script::MessageId::endless_tests) throw script::Error(a.message);
+            emit({Effect::Kind::error_box, 0, 0, {}, {}, {}, a.message});
             ended = true;
             mesmodeoff();
             break;
@@ -407,9 +403,9 @@ void Game::show_pictures(std::vector<script::Action>::const_iterator begin,
         if (a->kind == Kind::picture) names.push_back(a->text);
     const Library::PicturesRead read = names.empty() ? Library::PicturesRead{} : m_library.read_pictures(names);
     if (read.named > 0) emit({Effect::Kind::chara_picture, 0, 0, names[read.named - 1]});
-    if (!read.error.empty()) {
+    if (read.error) {
         emit({Effect::Kind::chara_show});
-        throw script::Error(read.error);
+        throw script::Error(*read.error);
     }
     emit({std::prev(end)->kind == Kind::hide ? Effect::Kind::chara_hide : Effect::Kind::chara_show});
 }

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/message.h"
 #include "game/random.h"
 #include "game/state.h"
 #include "script/reader.h"
@@ -23,13 +25,14 @@ struct Input {
         choose,    // command slot `slot` taken: a click on it, or its digit
         close,     // the window is to close: the game ends at once, in the middle of a reveal too
         revealed,  // the main loop has revealed the last text given and paused after its last step
-        trying,    // an author starts script `name` at stage `stage` with `flags` (see try_script),
-                   // or starts it over from wherever the game is
+        trying,    // an author starts script `name` at stage `stage` (by default the one the menu
+                   // plays it at, starting_stage) with `flags`, or starts it over from wherever the
+                   // game is
     };
     Kind kind;
     std::int32_t slot = 0;
     std::string name{};
-    std::int32_t stage = 0;
+    std::optional<std::int32_t> stage{};
     std::vector<std::pair<std::int32_t, std::int32_t>> flags{};  // flag number 1 to 50, value
 };
 
@@ -49,43 +52,48 @@ struct Effect {
         message_clear,     // the message text emptied
         reveal,            // `rows` revealed two bytes at a time; then the input `revealed`. `text` says
                            // where they stand: "<script>:<line>", the line counted from 1
-        commands,          // the command slots: rows[k - 1] the caption of slot k, empty when hidden;
-                           // `text` says where they stand: "menu", or the line of the choices
+        commands,          // the command slots: `slots` those offered, each with its number and its
+                           // words, the others hidden; `text` says where they stand: "menu", or the
+                           // line of the choices
         page_cursor_show,  // the page cursor
         page_cursor_hide,
         reveal_stop,      // the reveal running stops where it is
         chara_forget,     // she lets her picture go
         background_back,  // the background back under the whole scene
         message_box,      // the plain box with `text`, waited on
-        error_box,        // the error box with `text`, waited on
+        error_box,        // the error box with `message`, waited on
         close,            // the game is over: the window closes
+    };
+    // A command slot offered: its number, 1 to 4, and its words (Shift-JIS).
+    struct Slot {
+        std::int32_t number = 0;
+        std::string words;
+        bool operator==(const Slot&) const = default;
     };
     Kind kind;
     std::int32_t x = 0, y = 0;
     std::string text{};
     std::vector<std::string> rows{};
+    std::vector<Slot> slots{};
+    base::Message message{};
     bool operator==(const Effect&) const = default;
 };
 using Effects = std::vector<Effect>;
 
-// The words before a command slot's text: an ideographic space, the slot's digit, a colon and a
-// space ("　1: " for slot 1), five bytes.
-std::string slot_prefix(std::int32_t slot);
-
-// Where the game reads its scripts and pictures. Each answer is an error message (Shift-JIS),
-// empty when all went well.
+// Where the game reads its scripts and pictures. Each answer is why it failed, or nothing when all
+// went well.
 class Library {
 public:
     virtual ~Library() = default;
     // Loads the script named `storyname` into `into`; a failed load leaves `into` as it was.
-    virtual std::string load_script(const std::string& storyname, LineBuffer& into) = 0;
+    virtual std::optional<base::Message> load_script(const std::string& storyname, LineBuffer& into) = 0;
     // Reads the pictures a run of picture commands names (the five bytes of each), in their order,
     // each file once a line, and holds the one named last. A picture that cannot be read stops the
     // run there, the one named before it held: how many were named before (all of them when none
     // failed), and the message.
     struct PicturesRead {
         std::size_t named = 0;
-        std::string error;
+        std::optional<base::Message> error{};
     };
     virtual PicturesRead read_pictures(const std::vector<std::string>& names) = 0;
     // A new line is read: its pictures are read from their files again.
@@ -108,7 +116,8 @@ public:
     // Whether the main loop is revealing the text of the running advance.
     bool revealing() const { return m_revealing; }
 
-    // The game's own functions, by their names.
+private:
+    // The game's own functions, by their names: reached only through handle.
     void gamestart();
     void koudouon();
     void mesmodeon();
@@ -123,7 +132,6 @@ public:
     void messagestart();
     void clickmes();
 
-private:
     void advance();
     void start_over();
     void load_script();

@@ -67,7 +67,7 @@ void open_video() {
         why += (why.empty() ? "" : "; ") + driver + ": " + reason;
     }
     if (drivers.empty()) why = "SDL offers neither x11 nor wayland";
-    throw FatalError("no display could be opened (" + why + ")");
+    throw FatalError(base::Message{base::MessageId::no_display, {why}});
 }
 
 }  // namespace
@@ -197,8 +197,10 @@ void Application::guard(const std::function<void()>& handler) {
         handler();
         return;
     } catch (const FatalError& e) {
-        message = e.what();
+        message = words(e.message());
         fatal = true;
+    } catch (const base::Error& e) {
+        message = words(e.message());
     } catch (const std::exception& e) {
         message = e.what();
     }
@@ -206,6 +208,10 @@ void Application::guard(const std::function<void()>& handler) {
         fail(message);
     else
         show_error(message);
+}
+
+std::string Application::words(const base::Message& message) const {
+    return m_words ? m_words(message) : base::japanese(message);
 }
 
 void Application::fail(const std::string& message) {

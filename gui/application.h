@@ -5,7 +5,10 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "base/message.h"
 
 namespace gui {
 
@@ -55,7 +58,10 @@ public:
 
     // Runs a handler; an exception that escapes it is shown in the error box, and the program
     // goes on. Every dispatch goes through here. A FatalError instead ends the program (fail).
+    // A message is put into the words the game gives (set_words), else the game's own Japanese.
     void guard(const std::function<void()>& handler);
+    void set_words(std::function<std::string(const base::Message&)> words) { m_words = std::move(words); }
+    std::string words(const base::Message& message) const;
 
     // Reports an error the program cannot go on after, once: on the terminal, and in the system's
     // plain box over the main window if it is shown (a box that needs no face of ours). Then the
@@ -104,6 +110,7 @@ private:
     bool m_terminated = false;
     bool m_initialized = false;
     bool m_failed = false;
+    std::function<std::string(const base::Message&)> m_words;
     std::vector<std::string> m_box_families;
     int m_box_height = 13;
     std::function<void()> m_tick;

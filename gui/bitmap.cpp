@@ -22,8 +22,8 @@ namespace {
 
 constexpr std::size_t file_header_size = 14;
 
-[[noreturn]] void invalid_bitmap() { throw Error(sjis("ビットマップイメージが不正です")); }
-[[noreturn]] void read_error() { throw Error(sjis("ストリームからの読み込みエラー")); }
+[[noreturn]] void invalid_bitmap() { throw Error(base::Message{base::MessageId::bitmap_invalid}); }
+[[noreturn]] void read_error() { throw Error(base::Message{base::MessageId::stream_read_error}); }
 
 std::uint32_t le16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
 std::uint32_t le32(const std::uint8_t* p) {
@@ -376,7 +376,7 @@ Bitmap Bitmap::load_file(const std::string& path) {
     const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
     const bool bmp = extension.size() == 3 && (extension[0] | 0x20) == 'b' && (extension[1] | 0x20) == 'm' &&
                      (extension[2] | 0x20) == 'p';
-    if (!bmp) throw Error(base::format(sjis("拡張子 .%s の画像形式は処理できません"), path_text(extension)));
+    if (!bmp) throw Error(base::Message{base::MessageId::picture_format_unknown, {path_text(extension)}});
     return from_bmp_file(path);
 }
 

@@ -55,8 +55,8 @@ std::string full_path(const std::string& path) {
 
 }  // namespace
 
-std::string file_open_message(const std::string& path, int error_number) {
-    return sjis("ファイル \"") + path_text(full_path(path)) + sjis("\" は開けません。") + std::strerror(error_number);
+base::Message file_open_message(const std::string& path, int error_number) {
+    return {base::MessageId::file_not_opened, {path_text(full_path(path)), std::strerror(error_number)}};
 }
 
 InputFile::InputFile(const std::string& path, bool wait) : m_path(path) {

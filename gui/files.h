@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "base/message.h"
+
 namespace gui {
 
 // Whether a file (not a folder) stands at path.
@@ -46,6 +48,6 @@ struct FileBytes {
 FileBytes read_file(const std::string& path, std::size_t limit, bool wait = false);
 
 // The cannot-open error for path, with the reason for the system error number.
-std::string file_open_message(const std::string& path, int error_number);
+base::Message file_open_message(const std::string& path, int error_number);
 
 }  // namespace gui

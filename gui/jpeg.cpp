@@ -133,7 +133,7 @@ Bitmap Bitmap::from_jpeg(std::span<const std::uint8_t> bytes) {
     decode(jpeg, bytes.data(), static_cast<unsigned long>(bytes.size()), &decoded);
     if (decoded.error != 0) {
         if (decoded.surface) SDL_FreeSurface(decoded.surface);
-        throw Error(sjis("JPEG エラー #") + std::to_string(decoded.error));
+        throw Error(base::Message{base::MessageId::jpeg_error, {std::to_string(decoded.error)}});
     }
     if (decoded.no_memory) throw Error(SDL_GetError());
     release_resource_pages(bytes);

@@ -95,7 +95,7 @@ std::span<const std::uint8_t> find_resource(std::string_view type, std::string_v
     for (const Resource& r : g_table) {
         if (same_ignoring_case(r.type, type) && same_ignoring_case(r.name, name)) return {r.begin, r.end};
     }
-    throw Error(base::format(sjis("%s リソースが見つかりません"), name));
+    throw Error(base::Message{base::MessageId::resource_not_found, {std::string(name)}});
 }
 
 }  // namespace gui

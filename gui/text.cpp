@@ -260,7 +260,7 @@ bool any_japanese(FontFile& out) {
 class FontconfigSession {
 public:
     FontconfigSession() {
-        if (!FcInit()) throw FatalError(sjis("フォントの設定を読み込めません"));
+        if (!FcInit()) throw FatalError(base::Message{base::MessageId::font_settings_unread});
     }
     ~FontconfigSession() {
         FcFini();
@@ -326,8 +326,7 @@ _TTF_Font* Font::ttf() const {
     }
     // Without a face the game can show none of its text, nor the error box: it cannot go on. The
     // message is plain ASCII, as the system's own box that reports it may have no Japanese face.
-    if (!ok && !any_japanese(found))
-        throw FatalError("No Japanese font was found: install the Debian package fonts-ipafont-gothic");
+    if (!ok && !any_japanese(found)) throw FatalError(base::Message{base::MessageId::no_japanese_face});
     const MappedFile mapped = m_reading == Reading::mapped ? map_file(found.file) : MappedFile{};
     TTF_Font* ttf = nullptr;
     if (mapped.data) {
@@ -341,7 +340,7 @@ _TTF_Font* Font::ttf() const {
         }
     }
     if (!ttf) ttf = TTF_OpenFontIndex(found.file.c_str(), m_pixel_height, found.index);
-    if (!ttf) throw FatalError(base::format(sjis("フォント %s を開けません"), path_text(found.file)));
+    if (!ttf) throw FatalError(base::Message{base::MessageId::font_not_opened, {path_text(found.file)}});
     m_font = ttf;
     m_file = std::move(found.file);
     return m_font;

@@ -30,10 +30,6 @@ bool starts_with(std::string_view text, std::string_view prefix) { return text.s
 
 namespace {
 
-// "' は整数ではありません" around the text, in Shift-JIS.
-constexpr std::string_view not_integer_tail =
-    "' \x82\xcd\x90\xae\x90\x94\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
-
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -44,7 +40,7 @@ int hex_digit(char c) {
 }  // namespace
 
 ConversionError::ConversionError(std::string_view text)
-    : std::runtime_error("'" + std::string(text) + std::string(not_integer_tail)) {}
+    : base::Error({base::MessageId::not_an_integer, {std::string(text)}}) {}
 
 std::int32_t to_int(std::string_view text) {
     std::size_t i = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/message.h"
 #include "base/text.h"
 
 namespace bytes {
@@ -35,7 +36,7 @@ using base::is_lead;
 std::string with_slashes(std::string_view text);
 
 // A text that is not an integer. The message is Shift-JIS: "'%s' は整数ではありません".
-class ConversionError : public std::runtime_error {
+class ConversionError : public base::Error {
 public:
     explicit ConversionError(std::string_view text);
 };

@@ -238,17 +238,13 @@ std::optional<Says> form_of(std::string_view line) {
     return std::nullopt;
 }
 
-// Whether the game's message says a flag number is out of range: the header or test has its form,
-// and the game's own message says better what is wrong.
-bool is_flag_range(std::string_view message) {
-    const std::string_view before = message::flag_out_of_range.substr(0, message::flag_out_of_range.find("%s"));
-    return bytes::starts_with(message, before);
-}
-
-// A header or test the game stops on: one error, naming the line and the form it must have.
-Diagnostic malformed(std::int32_t n, std::string_view line, const std::string& game_message) {
+// A header or test the game stops on: one error, naming the line and the form it must have. When
+// a flag number is out of range, the header or test has its form, and the game's own message says
+// better what is wrong.
+Diagnostic malformed(std::int32_t n, std::string_view line, const base::Message& game_message) {
     const std::optional<Says> form = form_of(line);
-    if (is_flag_range(game_message) || !form) return {n, true, game_message, 1};
+    if (game_message.id == base::MessageId::flag_out_of_range || !form)
+        return {n, true, base::japanese(game_message), 1};
     return finding(n, true, *form, {quoted(line)}, 1);
 }
 
@@ -354,7 +350,9 @@ void line_errors(std::int32_t n, std::string_view line, const LineAlone& read, s
     // A test is the first thing its line does: what stops a line that begins with one is its form.
     const bool test = bytes::starts_with(line, "if_story") || bytes::starts_with(line, "if_flag");
     for (const Action& a : read.advance.actions) {
-        if (a.kind == Kind::fail) sink.found(test ? malformed(n, line, a.text) : Diagnostic{n, true, a.text});
+        if (a.kind == Kind::fail) {
+            sink.found(test ? malformed(n, line, a.message) : Diagnostic{n, true, base::japanese(a.message)});
+        }
         if (a.kind == Kind::jump) {
             const std::int32_t target = wrap_add(a.number, 1);
             if (target < 1 || target > count) outside(Says::jump_past, Says::jump_below, {}, target);
@@ -455,11 +453,12 @@ void reach(Lines& lines, const std::set<std::int32_t>& entries) {
 // Whether an advance that went wrong stopped at a circle of tests through one of `part` (sorted).
 bool endless_in(const Advance& run, const std::vector<std::int32_t>& part) {
     if (run.actions.empty() || run.actions.back().kind != Kind::fail) return false;
-    const std::string& text = run.actions.back().text;
-    const std::string_view tail = message::endless_tests.substr(2);
+    const base::Message& message = run.actions.back().message;
+    if (message.id != base::MessageId::endless_tests || message.args.size() != 1) return false;
+    const std::string& text = message.args[0];
     std::int32_t line = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), line);
-    return error == std::errc() && std::string_view(end, text.data() + text.size() - end) == tail &&
+    return error == std::errc() && end == text.data() + text.size() &&
            std::binary_search(part.begin(), part.end(), line);
 }
 
@@ -489,7 +488,7 @@ void judge_part(const LineBuffer& script, Lines& lines, std::vector<std::int32_t
         Position start = alone_start();
         start.mesline = wrap_add(lowest, -1);
         const Advance run = read_advance(script, start);
-        if (endless_in(run, part)) played.push_back({lowest, true, run.actions.back().text});
+        if (endless_in(run, part)) played.push_back({lowest, true, base::japanese(run.actions.back().message)});
     } else {
         played.push_back(finding(lowest, false, Says::not_played, {str(most_played)}));
     }
@@ -567,8 +566,8 @@ void report(const LineBuffer& script, const Lines& lines, const std::vector<Lone
             // The headers are read in turn, as the entry scan reads them, sharing its sign.
             try {
                 read_header(std::string(text), header_scan);
-            } catch (const std::runtime_error& e) {
-                sink.found(malformed(n, text, e.what()));
+            } catch (const base::Error& e) {
+                sink.found(malformed(n, text, e.message()));
                 bad_header = true;
             }
         }
@@ -587,7 +586,7 @@ void report(const LineBuffer& script, const Lines& lines, const std::vector<Lone
                 if (auto d = unclosed_bracket(n, text)) sink.found(*d);
             }
         }
-        if (lines.has(n, endless)) sink.found({n, true, format(message::endless_tests, str(n))});
+        if (lines.has(n, endless)) sink.found({n, true, base::japanese({base::MessageId::endless_tests, {str(n)}})});
         for (; circle != played.end() && circle->line == n; ++circle) sink.found(*circle);
         if (n > unreached_to && !lines.has(n, reached) && !lines.has(n, ignored)) {
             // One warning for a run of lines, the lines that do nothing inside it included.

@@ -38,8 +38,8 @@ Entry entry_line(const LineBuffer& script, std::int32_t story, const Flags& flag
             const std::int32_t value = header.story ? story : flag[static_cast<std::size_t>(header.flag)];
             if (compare(value, header.sign, header.number)) entry.line = static_cast<std::int32_t>(h);
         }
-    } catch (const std::runtime_error& e) {
-        entry.error = e.what();
+    } catch (const base::Error& e) {
+        entry.error = e.message();
     }
     return entry;
 }

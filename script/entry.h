@@ -2,17 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/message.h"
 #include "script/linebuffer.h"
 #include "script/parse.h"
 
 namespace script {
 
 struct Entry {
-    std::int32_t line = 0;  // the line of the last header that applies, from 1; 0 when none does
-    std::string error;      // the message of a header that could not be read, which ends the scan
+    std::int32_t line = 0;                 // the line of the last header that applies, from 1; 0 when none does
+    std::optional<base::Message> error{};  // why a header could not be read, which ends the scan
     bool operator==(const Entry&) const = default;
 };
 

@@ -14,7 +14,7 @@ namespace {
 std::size_t accepted_size(const char* text, std::size_t size) {
     if (const void* nul = std::memchr(text, '\0', size))
         size = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
-    if (size > LineBuffer::max_text) throw script::Error(std::string(script::message::text_too_large));
+    if (size > LineBuffer::max_text) throw script::Error({script::MessageId::text_too_large});
     return size;
 }
 

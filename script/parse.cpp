@@ -15,7 +15,7 @@ bool compare(std::int32_t value, std::string_view sign, std::int32_t number) {
 
 std::int32_t flag_number(std::int32_t n) {
     if (n < 1 || n > 50) {
-        throw Error(format(message::flag_out_of_range, std::to_string(n)));
+        throw Error({MessageId::flag_out_of_range, {std::to_string(n)}});
     }
     return n;
 }
@@ -61,7 +61,7 @@ Choices cut_choices(std::string_view rest) {
         choices.target[k + 1] = bytes::to_int(bytes::copy(s, slash + 1, std::int64_t{dot} - slash - 1));
         s = bytes::copy(s, std::int64_t{dot} + 1, static_cast<std::int64_t>(s.size()));
     }
-    if (choices.caption[1].empty()) throw Error(std::string(message::no_choices));
+    if (choices.caption[1].empty()) throw Error({MessageId::no_choices});
     return choices;
 }
 

@@ -52,10 +52,10 @@ public:
     void before_read(const State& now) {
         const std::uint64_t index = m_reads + 1;
         if (index > max_reads_per_advance / 2) m_late_lowest = std::min(m_late_lowest, now.mesline);
-        if (index > max_reads_per_advance) throw Error(format(message::endless_tests, std::to_string(m_late_lowest)));
+        if (index > max_reads_per_advance) throw Error({MessageId::endless_tests, {std::to_string(m_late_lowest)}});
         if (m_circle_ends != 0) {
             // The position stays before the line, so every later click meets the same circle.
-            if (index == m_circle_ends) throw Error(format(message::endless_tests, std::to_string(m_lowest)));
+            if (index == m_circle_ends) throw Error({MessageId::endless_tests, {std::to_string(m_lowest)}});
             m_lowest = std::min(m_lowest, now.mesline);
         } else if (m_reads > 0 && now == m_remembered) {
             // Once the circle is found it is gone round once more, to name its lowest line; going
@@ -91,8 +91,8 @@ public:
             commands();
             end_markers();
             cut_rows();
-        } catch (const std::runtime_error& e) {
-            emit({Kind::fail, 0, 0, e.what()});
+        } catch (const base::Error& e) {
+            emit({Kind::fail, 0, 0, {}, e.message()});
         }
         return std::move(m_out);
     }
@@ -224,7 +224,7 @@ private:
                     emit({Kind::hide});
                 } else {
                     // The name becomes a file name: a NUL would cut it short.
-                    if (name.find('\0') != std::string::npos) throw Error(format(message::bad_picture_name, name));
+                    if (name.find('\0') != std::string::npos) throw Error({MessageId::bad_picture_name, {name}});
                     emit({Kind::picture, 0, 0, name});
                 }
                 bytes::remove(m_line, q, 5);

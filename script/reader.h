@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/message.h"
+
 #include "script/linebuffer.h"
 #include "script/parse.h"
 
@@ -36,12 +38,13 @@ struct Action {
         demo,     // storyname = `text`, the message emptied, mesline 0
         endcl,    // the message emptied and the script ended
         end,      // the script ended; its text is still shown
-        fail,     // the advance stops here with the error message `text` (Shift-JIS)
+        fail,     // the advance stops here with the error `message`
     };
     Kind kind;
     std::int32_t number = 0;
     std::int32_t value = 0;
     std::string text{};
+    base::Message message{};
     bool operator==(const Action&) const = default;
 };
 

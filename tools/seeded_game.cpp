@@ -36,8 +36,10 @@ int main(int argc, char** argv) {
     try {
         const auto form = app::start_up(game::Random([seed] { return static_cast<std::uint32_t>(seed); }));
         app.run();
+    } catch (const base::Error& e) {
+        app.fail(app::shown_message(e.message()));
     } catch (const std::exception& e) {
-        app.fail(app::shown_message(e.what()));
+        app.fail(e.what());
     }
     app.shutdown();
     return app.failed() ? 1 : 0;

@@ -2,6 +2,7 @@
 // with scripts and pictures from memory. No toolkit, no display, no files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -27,9 +28,9 @@ public:
     std::set<std::string> pictures;                           // the pictures that can be read
     std::vector<std::string> read;                            // the pictures asked for, in order
 
-    std::string load_script(const std::string& name, LineBuffer& into) override {
+    std::optional<base::Message> load_script(const std::string& name, LineBuffer& into) override {
         const auto found = scripts.find(name);
-        if (found == scripts.end()) return name + " is missing";
+        if (found == scripts.end()) return base::Message{base::MessageId::system, {name + " is missing"}};
         std::string text;
         for (const std::string& line : found->second) text += (text.empty() ? "" : "\r\n") + line;
         into.load(text);
@@ -38,7 +39,8 @@ public:
     PicturesRead read_pictures(const std::vector<std::string>& names) override {
         for (std::size_t i = 0; i < names.size(); ++i) {
             read.push_back(names[i]);
-            if (!pictures.count(names[i])) return {i, "cannot read " + names[i]};
+            if (!pictures.count(names[i]))
+                return {i, base::Message{base::MessageId::system, {"cannot read " + names[i]}}};
         }
         return {names.size(), {}};
     }
@@ -80,10 +82,14 @@ std::string brief(const Effects& effects) {
         // Where a text stands is told only by where_shown().
         const bool placed = e.kind == Effect::Kind::reveal || e.kind == Effect::Kind::commands;
         if (!e.text.empty() && !placed) out += ":" + e.text;
+        if (e.kind == Effect::Kind::error_box) out += ":" + base::japanese(e.message);
         if (e.kind == Effect::Kind::reveal) out += ":" + e.rows.front();
         if (e.kind == Effect::Kind::commands) {
             out += ":";
-            for (std::size_t k = 0; k < e.rows.size(); ++k) out += e.rows[k].empty() ? "-" : std::to_string(k + 1);
+            for (std::int32_t k = 1; k <= 4; ++k)
+                out += std::any_of(e.slots.begin(), e.slots.end(), [k](const auto& s) { return s.number == k; })
+                           ? std::to_string(k)
+                           : "-";
         }
     }
     return out;

@@ -193,8 +193,7 @@ TEST_F(Speech, BuiltInTextIsSaidInItsReadingAndAPlayersOwnAsWritten) {
         patience))
         << "no call said in its reading; the service heard:" << dump(service.record());
     ASSERT_NO_FATAL_FAILURE(close_normally());
-    for (const std::string& entry : service.record())
-        EXPECT_FALSE(holds_kanji(entry)) << "a kanji said: " << entry;
+    for (const std::string& entry : service.record()) EXPECT_FALSE(holds_kanji(entry)) << "a kanji said: " << entry;
 
     SpeechService own(socket());
     ASSERT_TRUE(own.listening());
@@ -212,7 +211,8 @@ TEST_F(Speech, BuiltInTextIsSaidInItsReadingAndAPlayersOwnAsWritten) {
                                               "speak はじめまして！ わたしはヌガロール。あまいんだよ！"};
     EXPECT_TRUE(own.wait_for(
         [&](const Record& r) {
-            return std::any_of(written.begin(), written.end(), [&](const std::string& c) { return find(r, c) < r.size(); });
+            return std::any_of(written.begin(), written.end(),
+                               [&](const std::string& c) { return find(r, c) < r.size(); });
         },
         patience))
         << "the player's own call not said as written; the service heard:" << dump(own.record());

@@ -13,6 +13,7 @@
 #include "app/check.h"
 #include "app/edition.h"
 #include "app/layout.h"
+#include "game/scripts.h"
 #include "gui/application.h"
 #include "gui/files.h"
 #include "gui/resources.h"
@@ -227,8 +228,8 @@ TEST_F(Authoring, TheCheckerReportsAFolderItCannotList) {
 // The built-in scripts are written out byte for byte, and check clean where the game's pictures are.
 TEST_F(Authoring, TheBuiltInScriptsAreWrittenOutAndCheckClean) {
     ASSERT_EQ(export_scripts("out/scripts"), 0);
-    ASSERT_EQ(game_script_names().size(), 27u);
-    for (const std::string& name : game_script_names()) {
+    ASSERT_EQ(game::script_names().size(), 27u);
+    for (const std::string& name : game::script_names()) {
         const auto builtin = gui::find_resource("TEXT", name);
         EXPECT_EQ(read_bytes(fs::path("out/scripts") / (name + ".txt")),
                   std::string(reinterpret_cast<const char*>(builtin.data()), builtin.size()))

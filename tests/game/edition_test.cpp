@@ -9,6 +9,8 @@
 #include "app/check.h"
 #include "app/edition.h"
 #include "app/layout.h"
+#include "app/speech.h"
+#include "base/message.h"
 #include "gui/resources.h"
 #include "script/check.h"
 #include "script/error.h"
@@ -251,20 +253,34 @@ TEST_F(EnglishEdition, ABadOverrideScriptShowsItsErrorInEnglishAndTheGameGoesOn)
     }
 }
 
-// A message no template makes, or one without its translation, is shown as it came.
-TEST(EditionMessages, OnlyAMessageATemplateMakesIsTranslated) {
+// A message is worded from its form, what it holds put in byte for byte; a reason of the system's
+// own, or a message without its translation, is shown as it came.
+TEST(EditionMessages, AMessageIsWordedFromItsForm) {
+    using base::MessageId;
     app::Catalogue catalogue;
     ASSERT_TRUE(catalogue.load(english_catalogue_path()));
     app::set_edition(app::Edition::english, std::move(catalogue));
-    EXPECT_EQ(app::shown_message(S("フラグ番号 7x は 1 から 50 の範囲にありません")),
-              "Flag number 7x is not between 1 and 50");
-    // A path may hold the words after it: they stand last where the message's own are.
-    EXPECT_EQ(app::shown_message(S("ファイル \"/a\" は開けません。b\" は開けません。x")),
+    EXPECT_EQ(app::shown_message({MessageId::flag_out_of_range, {"7x"}}), "Flag number 7x is not between 1 and 50");
+    // A path may hold the words the message says after it.
+    EXPECT_EQ(app::shown_message({MessageId::file_not_opened, {S("/a\" は開けません。b"), "x"}}),
               S("Cannot open the file \"/a\" は開けません。b\". x"));
-    EXPECT_EQ(app::shown_message(S("フラグ番号 7 は範囲外")), S("フラグ番号 7 は範囲外"));
-    EXPECT_EQ(app::shown_message("no display could be opened (x11: none)"), "no display could be opened (x11: none)");
+    EXPECT_EQ(app::shown_message({MessageId::system, {S("フラグ番号 7 は範囲外")}}), S("フラグ番号 7 は範囲外"));
+    EXPECT_EQ(app::shown_message({MessageId::no_display, {"x11: none"}}), "no display could be opened (x11: none)");
     app::set_edition(app::Edition::japanese);
-    EXPECT_EQ(app::shown_message(S("選択肢の行に選択肢がありません")), S("選択肢の行に選択肢がありません"));
+    EXPECT_EQ(app::shown_message({MessageId::no_choices}), S("選択肢の行に選択肢がありません"));
+}
+
+// What the game says aloud of its own comes from the catalogue in the English edition.
+TEST(EditionSpeech, TheGamesOwnWordsAreSaidInTheEdition) {
+    EXPECT_EQ(app::speech_on_words(), "読み上げ オン");
+    app::Catalogue catalogue;
+    ASSERT_TRUE(catalogue.load(english_catalogue_path()));
+    app::set_edition(app::Edition::english, std::move(catalogue));
+    EXPECT_EQ(app::title_words(), "NUGAROLL GIRL. Click, Enter or Space to start.");
+    EXPECT_EQ(app::speech_on_words(), "speech on");
+    EXPECT_EQ(app::speech_off_words(), "speech off");
+    app::set_edition(app::Edition::japanese);
+    EXPECT_EQ(app::speech_off_words(), "読み上げ オフ");
 }
 
 // --check --lang en: the built-in scripts' English measured as the Japanese is, and each English
@@ -306,27 +322,44 @@ TEST_F(EnglishEdition, TheCheckerMeasuresTheEnglishOfEachBuiltInScript) {
     EXPECT_EQ(totals.errors, 0);
 }
 
-// Every message the editions translate has its translation in the catalogue of the language it is
-// not written in, and the script language's are the very texts the game raises.
-TEST(EditionMessages, EveryTemplateIsTranslatedAndTheScriptsOnesAreTheGames) {
+// Every message has its Japanese, byte for byte the game's own, and its translation in the
+// catalogue of the language its form is not written in, with as many "%s".
+TEST(EditionMessages, EveryMessageHasItsJapaneseAndItsEnglish) {
+    using base::MessageId;
+    const std::map<MessageId, std::string> forms = {
+        {MessageId::flag_out_of_range, "フラグ番号 %s は 1 から 50 の範囲にありません"},
+        {MessageId::no_choices, "選択肢の行に選択肢がありません"},
+        {MessageId::text_too_large, "文字列の大きさがメモの制限を越えました"},
+        {MessageId::endless_tests, "%s 行目から先の条件ジャンプが終わりません"},
+        {MessageId::bad_picture_name, "画像の名前 \"%s\" は使えません"},
+        {MessageId::not_an_integer, "'%s' は整数ではありません"},
+        {MessageId::file_not_opened, "ファイル \"%s\" は開けません。%s"},
+        {MessageId::jpeg_error, "JPEG エラー #%s"},
+        {MessageId::bitmap_invalid, "ビットマップイメージが不正です"},
+        {MessageId::stream_read_error, "ストリームからの読み込みエラー"},
+        {MessageId::picture_format_unknown, "拡張子 .%s の画像形式は処理できません"},
+        {MessageId::font_settings_unread, "フォントの設定を読み込めません"},
+        {MessageId::font_not_opened, "フォント %s を開けません"},
+        {MessageId::resource_not_found, "%s リソースが見つかりません"},
+        {MessageId::no_display, "no display could be opened (%s)"},
+        {MessageId::no_japanese_face, "No Japanese font was found: install the Debian package fonts-ipafont-gothic"},
+    };
     app::Catalogue english, japanese;
     ASSERT_TRUE(english.load(english_catalogue_path()));
     ASSERT_TRUE(japanese.load(std::string(NUGAROLL_BUILD_DIR) + "/share/locale/ja/LC_MESSAGES/nugaroll.mo"));
-    for (const std::string_view pattern : app::message_templates()) {
-        const bool ascii = std::all_of(pattern.begin(), pattern.end(), [](char c) { return c > 0; });
-        const auto translation = (ascii ? japanese : english).find("error", pattern);
-        ASSERT_TRUE(translation) << pattern;
-        EXPECT_EQ(std::count(translation->begin(), translation->end(), '%'),
-                  std::count(pattern.begin(), pattern.end(), '%'))
-            << pattern;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(MessageId::system); ++k) {
+        const auto id = static_cast<MessageId>(k);
+        ASSERT_TRUE(forms.contains(id)) << k;
+        const std::string& form = forms.at(id);
+        SCOPED_TRACE(form);
+        EXPECT_EQ(base::form_of(id), S(form));
+        const bool ascii = std::all_of(form.begin(), form.end(), [](char c) { return c > 0; });
+        const auto translation = (ascii ? japanese : english).find("error", form);
+        ASSERT_TRUE(translation);
+        EXPECT_EQ(std::count(translation->begin(), translation->end(), '%'), std::count(form.begin(), form.end(), '%'));
     }
-    const auto templates = app::message_templates();
-    for (const std::string_view message :
-         {script::message::flag_out_of_range, script::message::no_choices, script::message::text_too_large,
-          script::message::endless_tests, script::message::bad_picture_name})
-        EXPECT_TRUE(std::any_of(templates.begin(), templates.end(), [&](std::string_view pattern) {
-            return S(std::string(pattern)) == message;
-        })) << gui::to_utf8(message);
+    // A reason the system gave is shown as it gave it.
+    EXPECT_EQ(base::japanese({MessageId::system, {"x%sy"}}), "x%sy");
 }
 
 // Every sentence of the checker has its Japanese, with as many "%s", in characters that Shift-JIS

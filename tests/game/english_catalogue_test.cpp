@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "app/authoring.h"
+#include "app/edition.h"
 #include "app/layout.h"
+#include "app/speech.h"
+#include "game/scripts.h"
 #include "gui/resources.h"
 #include "script/linebuffer.h"
 #include "script/reader.h"
@@ -98,7 +101,7 @@ std::string utf8(std::string_view sjis) { return gui::to_utf8(sjis); }
 // joined by "\n" without the indent the game puts before the rows after a 「, and each choice.
 std::vector<Shown> builtin_shown_texts() {
     std::vector<Shown> out;
-    for (const std::string& name : game_script_names()) {
+    for (const std::string& name : game::script_names()) {
         const std::span<const std::uint8_t> bytes = gui::find_resource("TEXT", name);
         LineBuffer script;
         script.load({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
@@ -209,6 +212,10 @@ TEST_F(EnglishCatalogue, HasEveryTextThePlayerReadsAndNothingElse) {
     for (const std::string& word : words) shown.push_back({"menu", word, true});
     shown.push_back({"farewell", farewell()});
     EXPECT_EQ(shown.back().japanese, "また遊びに来てくださいね");
+    // What the game says aloud of its own, as the Japanese edition says it.
+    app::set_edition(app::Edition::japanese);
+    for (const std::string& words : {app::title_words(), app::speech_on_words(), app::speech_off_words()})
+        shown.push_back({"speech", words});
 
     const std::vector<PoEntry> catalogue = english_catalogue();
     std::map<std::pair<std::string, std::string>, const PoEntry*> keyed;

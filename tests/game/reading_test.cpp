@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/authoring.h"
 #include "app/reading.h"
+#include "game/scripts.h"
 #include "gui/resources.h"
 #include "script/linebuffer.h"
 #include "script/reader.h"
@@ -86,7 +86,8 @@ protected:
 
     // Checks that `said`, the reading of `japanese` in `where` as the voice is given it, holds no
     // kanji and keeps the line's phrasing.
-    void expect_readable(const std::string& where, const std::string& japanese, const std::optional<std::string>& reading) {
+    void expect_readable(const std::string& where, const std::string& japanese,
+                         const std::optional<std::string>& reading) {
         ++m_checked;
         if (!reading) {
             ADD_FAILURE() << "no reading for " << where << " \"" << japanese << "\"";
@@ -103,7 +104,7 @@ protected:
 
 TEST_F(Readings, EveryBuiltInSpokenTextHasOneWithoutKanji) {
     int lines = 0, choices = 0;
-    for (const std::string& name : game_script_names()) {
+    for (const std::string& name : game::script_names()) {
         const std::span<const std::uint8_t> bytes = gui::find_resource("TEXT", name);
         LineBuffer script;
         script.load({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
@@ -165,7 +166,9 @@ TEST_F(Readings, AreTheJapaneseEditionsAlone) {
     EXPECT_EQ(app::reading("talk1:1", "「ねえ、ヌガロールは好き？」"), "「ねえ、ヌガロールわすき？」");
     EXPECT_EQ(app::reading("talk1:2", "「ねえ、ヌガロールは好き？」"), std::nullopt) << "another place";
     EXPECT_EQ(app::reading("talk1:1", "「ねえ、ヌガロールは嫌い？」"), std::nullopt) << "another text";
-    app::set_edition(app::Edition::english);
+    app::Catalogue english;
+    ASSERT_TRUE(english.load(app::catalogue_path(NUGAROLL_BUILD_DIR "/share/locale", app::Edition::english)));
+    app::set_edition(app::Edition::english, std::move(english));
     EXPECT_EQ(app::reading("talk1:1", "「ねえ、ヌガロールは好き？」"), std::nullopt);
     EXPECT_EQ(app::title_words(), "NUGAROLL GIRL. Click, Enter or Space to start.");
 }
@@ -183,8 +186,8 @@ TEST_F(Readings, ThatCannotBeReadAreSaidOnceAndTheTextIsSaidAsWritten) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(app::title_words(), "ヌガロールガール。クリック、Enter、Space で始めます。");
     EXPECT_EQ(app::reading("farewell", "また遊びに来てくださいね"), std::nullopt);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "nugaroll: cannot read the readings " + app::readings_path(missing) +
-                                                          ": No such file or directory\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "nugaroll: cannot read the readings " + app::readings_path(missing) + ": No such file or directory\n");
     app::set_readings_folder("");
     testing::internal::CaptureStderr();
     EXPECT_EQ(app::reading("menu", "よぶ"), std::nullopt);
@@ -201,7 +204,8 @@ TEST_F(Readings, RowsJoinAsTheLanguageWritesThemAndDecorationIsNotSaid) {
         std::string said;
     };
     const std::vector<Case> cases = {
-        {app::Edition::japanese, {gui::sjis("「わたしのこと、ヌガちゃんって"), gui::sjis("  呼んでくれたら。」")},
+        {app::Edition::japanese,
+         {gui::sjis("「わたしのこと、ヌガちゃんって"), gui::sjis("  呼んでくれたら。」")},
          "わたしのこと、ヌガちゃんって呼んでくれたら。"},
         {app::Edition::japanese, {gui::sjis("「はーい！　なあに？」"), "", ""}, "はーい！ なあに？"},
         {app::Edition::japanese, {gui::sjis("「えへへっ♪」")}, "えへへっ"},

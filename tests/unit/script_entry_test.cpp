@@ -27,7 +27,7 @@ TEST(EntryScan, TheLastHeaderThatAppliesWins) {
         script::Entry entry;
     };
     const std::vector<Case> cases = {
-        {0, 0, {0, ""}}, {0, -1, {3, ""}}, {0, 1, {6, ""}}, {1, 1, {9, ""}}, {1, -1, {9, ""}}, {2, 0, {0, ""}},
+        {0, 0, {0}}, {0, -1, {3}}, {0, 1, {6}}, {1, 1, {9}}, {1, -1, {9}}, {2, 0, {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "story " << c.story << " flag2 " << c.flag2);
@@ -43,17 +43,17 @@ TEST(EntryScan, SignsAndErrors) {
         std::vector<std::string> lines;
         script::Entry entry;
     };
-    const std::string not_int = bytes::ConversionError("z").what();
+    const script::Message not_int = bytes::ConversionError("z").message();
     const std::vector<Case> cases = {
         // Line 3 has no sign of its own: it compares with the ">" of the flag header before it.
-        {"a shared sign", {"page_story=1", "page_flag7>4", "page_story?0", "x"}, {3, ""}},
-        {"the flag number before the sign", {"page_flag12=0", "x"}, {1, ""}},
+        {"a shared sign", {"page_story=1", "page_flag7>4", "page_story?0", "x"}, {3}},
+        {"the flag number before the sign", {"page_flag12=0", "x"}, {1}},
         {"an error after a header that applied", {"page_story=1", "page_flag2>z"}, {1, not_int}},
         {"an error ends the scan", {"page_flag2>z", "page_story=1"}, {0, not_int}},
-        {"flag 51", {"page_flag51=0"}, {0, script::format(script::message::flag_out_of_range, "51")}},
+        {"flag 51", {"page_flag51=0"}, {0, script::Message{script::MessageId::flag_out_of_range, {"51"}}}},
         {"flag 0",
          {"page_story=1", "page_flag0=0", "page_story=1"},
-         {1, script::format(script::message::flag_out_of_range, "0")}},
+         {1, script::Message{script::MessageId::flag_out_of_range, {"0"}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

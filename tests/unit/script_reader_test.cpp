@@ -36,7 +36,7 @@ LineBuffer buffer(const std::vector<std::string>& lines) {
     return b;
 }
 
-std::string not_integer(const std::string& text) { return bytes::ConversionError(text).what(); }
+script::Message not_integer(const std::string& text) { return bytes::ConversionError(text).message(); }
 
 TEST(LineReader, WhatALineDoesInOrder) {
     struct Case {
@@ -100,13 +100,13 @@ TEST(LineReader, AnErrorStopsTheAdvanceWhereItStands) {
         const char* name;
         std::vector<std::string> lines;
         std::vector<Action> actions;  // before the failure
-        std::string message;
+        script::Message message;
     };
     const std::vector<Case> cases = {
         {"a picture before a bad flag number",
          {"ch001story=2.flag0=1.hi"},
          {{Kind::read, 1}, {Kind::picture, 0, 0, "ch001"}, {Kind::story, 2}},
-         script::format(script::message::flag_out_of_range, "0")},
+         script::Message{script::MessageId::flag_out_of_range, {"0"}}},
         {"a bad number in a test", {"// x", "if_story=abc/3"}, {{Kind::read, 2}}, not_integer("abc")},
         // Value commands are taken by keyword, place first, each up to the first "." of the line.
         {"a place after the dot of a story", {"hi story=1.place7."}, {{Kind::read, 1}}, not_integer("")},
@@ -114,28 +114,28 @@ TEST(LineReader, AnErrorStopsTheAdvanceWhereItStands) {
         {"a flag test of flag 51",
          {"if_flag51=0/3"},
          {{Kind::read, 1}},
-         script::format(script::message::flag_out_of_range, "51")},
-        {"nothing to choose", {"slct"}, {{Kind::read, 1}}, std::string(script::message::no_choices)},
+         script::Message{script::MessageId::flag_out_of_range, {"51"}}},
+        {"nothing to choose", {"slct"}, {{Kind::read, 1}}, script::Message{script::MessageId::no_choices}},
         {"a test that jumps to itself",
          {"if_story=0/1", "hi"},
          {{Kind::read, 1}, {Kind::jump, 0}},
-         script::format(script::message::endless_tests, "1")},
+         script::Message{script::MessageId::endless_tests, {"1"}}},
         {"flags that go round and come back",
          {"flag1+1.//", "flag1-1.//", "if_story=0/1"},
          {{Kind::flag, 1, 0}, {Kind::read, 3}, {Kind::jump, 0}},
-         script::format(script::message::endless_tests, "1")},
+         script::Message{script::MessageId::endless_tests, {"1"}}},
         // A flag counted up at every turn comes round only after 2³² of them: the advance stops at
         // its limit of reads, named by the line it goes round, and the next click counts on.
         {"a count that would go on for billions of reads",
          {"//", "flag1+1.if_flag1>0/2"},
          {{Kind::read, 2}, {Kind::flag, 1, std::int32_t{script::max_reads_per_advance} - 1}, {Kind::jump, 1}},
-         script::format(script::message::endless_tests, "2")},
+         script::Message{script::MessageId::endless_tests, {"2"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const script::Advance a = script::read_advance(buffer(c.lines), {true, 0, 0, {}});
         std::vector<Action> expected = c.actions;
-        expected.push_back({Kind::fail, 0, 0, c.message});
+        expected.push_back({Kind::fail, 0, 0, {}, c.message});
         EXPECT_EQ(a.actions, expected);
         EXPECT_EQ(a.text[0], "");
     }
