@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/reading.h"
+#include "base/message.h"
 #include "game/scripts.h"
 #include "gui/resources.h"
 #include "script/linebuffer.h"
@@ -157,6 +158,29 @@ TEST_F(Readings, EveryBuiltInSpokenTextHasOneWithoutKanji) {
     // Every text once: the lines, the choices, the menus (よぶ alone at stage 0, four words at stage 1)
     // and the farewell.
     EXPECT_EQ(m_checked, 61 + 18 + 1 + 4 + 1);
+}
+
+// Each of the game's messages in Japanese has a reading with no kanji, filled with what the message
+// holds; the program's own English ones and a reason in the system's words have none.
+TEST_F(Readings, EveryMessageOfTheGameHasOneFilledAsItsFormIs) {
+    for (std::size_t k = 0; k < static_cast<std::size_t>(base::MessageId::count_); ++k) {
+        const auto id = static_cast<base::MessageId>(k);
+        const std::string form = utf8(base::form_of(id));
+        const std::vector<std::string> held(std::count(form.begin(), form.end(), '%'), gui::sjis("名前"));
+        const auto read = app::message_reading({id, held});
+        if (id == base::MessageId::system || id == base::MessageId::no_display ||
+            id == base::MessageId::no_japanese_face) {
+            EXPECT_EQ(read, std::nullopt) << form;
+            continue;
+        }
+        ASSERT_TRUE(read) << form;
+        // What the message holds is said as it is, each "名前" in its place; the rest in kana.
+        std::string names;
+        for (std::size_t n = 0; n < held.size(); ++n) names += "名前";
+        EXPECT_EQ(kanji_in(utf8(*read)), names) << utf8(*read);
+    }
+    EXPECT_EQ(app::message_reading({base::MessageId::flag_out_of_range, {"51"}}),
+              gui::sjis("フラグばんごう 51 わ 1 から 50 のはんいにありません"));
 }
 
 // Only the Japanese edition reads: the English says its own words, and a text the readings do not
