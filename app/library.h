@@ -20,6 +20,8 @@ public:
     PicturesRead read_pictures(const std::vector<std::string>& names) override;
     void new_line() override;
 
+    // Whether the script loaded last is a built-in one, not an override.
+    bool builtin_script() const { return m_builtin_script; }
     // The picture read last, which she takes.
     const gui::Bitmap& held() const { return m_reader.picture(); }
 

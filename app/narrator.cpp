@@ -1,6 +1,7 @@
 // What each effect says, the player's switch, and the slots said as they are pointed at.
 #include "app/narrator.h"
 
+#include "app/reading.h"
 #include "gui/text.h"
 
 namespace app {
@@ -32,7 +33,9 @@ void Narrator::speak_slot(std::int32_t k) {
     const game::State& state = m_core.state();
     if (!m_voice.on() || k < 1 || k > 4 || !state.offered[static_cast<std::size_t>(k)]) return;
     m_voice.cancel();
-    m_voice.say(std::to_string(k) + " " + gui::to_utf8(m_slot_words[static_cast<std::size_t>(k)]));
+    m_voice.say(std::to_string(k) + " " +
+                spoken_words(m_commands_where, k, gui::to_utf8(m_slot_words[static_cast<std::size_t>(k)]),
+                             m_library.builtin_script()));
 }
 
 void Narrator::point(std::int32_t k) {
@@ -51,22 +54,32 @@ void Narrator::speak(const game::Effect& e) {
     case Kind::background:
         if (e.text == "title") m_voice.say(title_words());
         break;
-    case Kind::reveal: m_voice.say(spoken_line(m_library.shown_rows(e))); break;
+    case Kind::reveal: {
+        // A built-in line in its reading; an override's as written.
+        const auto read = m_library.builtin_script() ? line_reading(e.text, e.rows) : std::nullopt;
+        m_voice.say(read ? spoken_text(*read) : spoken_line(m_library.shown_rows(e)));
+        break;
+    }
     case Kind::message_box:
-    case Kind::error_box: m_voice.say_sjis(shown_box(e)); break;
+        m_voice.say(reading("farewell", gui::to_utf8(e.text)).value_or(gui::to_utf8(shown_box(e))));
+        break;
+    case Kind::error_box: m_voice.say_sjis(message_reading(e.message).value_or(shown_box(e))); break;
     case Kind::close: m_voice.end(); break;
     default: break;
     }
 }
 
-// The menu, or the choices: each slot's digit and words ("1 よぶ, 2 はなす").
+// The menu, or the choices: each slot's digit and words ("1 よぶ, 2 はなす"). Where the slots stand
+// and their words are kept, for a slot said as the pointer comes onto it.
 void Narrator::speak_commands(const game::Effect& e) {
+    m_commands_where = e.text;
     std::string list;
     for (const game::Effect::Slot& slot : e.slots) {
         const std::string words = m_library.shown_words(e.text, slot);
         if (slot.number >= 1 && slot.number <= 4) m_slot_words[static_cast<std::size_t>(slot.number)] = words;
         if (!list.empty()) list += ", ";
-        list += std::to_string(slot.number) + " " + gui::to_utf8(words);
+        list += std::to_string(slot.number) + " " +
+                spoken_words(e.text, slot.number, gui::to_utf8(words), m_library.builtin_script());
     }
     if (!m_voice.on()) return;
     m_slot_spoken = 0;

@@ -43,6 +43,7 @@ private:
     Voice m_voice;
     std::int32_t m_slot_spoken = 0;           // the slot under the pointer, said already
     std::array<std::string, 5> m_slot_words;  // [1..4]: the words each slot shows, after its number
+    std::string m_commands_where;             // where the slots shown stand: "menu", or a choice line ("talk1:2")
 };
 
 }  // namespace app

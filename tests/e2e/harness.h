@@ -302,13 +302,10 @@ protected:
     }
 
     // Starts a window manager (openbox) on the fixture's X server and waits until it has taken
-    // the screen; a failure is recorded when it does not.
+    // the screen and answers its clients; a failure is recorded when it does not.
     Child start_window_manager() {
         Child wm = Child::start({"openbox", "--sm-disable"}, {}, m_dir / "openbox.log", {"DISPLAY=" + m_x->name()});
-        auto ready = [&] { return !m_x->property(m_x->root(), "_NET_SUPPORTING_WM_CHECK").empty(); };
-        for (const auto end = Clock::now() + patience; !ready() && Clock::now() < end;)
-            std::this_thread::sleep_for(20ms);
-        if (!ready()) ADD_FAILURE() << "openbox did not start";
+        if (!m_x->window_manager_ready(patience)) ADD_FAILURE() << "openbox did not start";
         return wm;
     }
 
@@ -330,7 +327,13 @@ protected:
                 }
             std::this_thread::sleep_for(20ms);
         }
-        FAIL() << "no " << client_w * m_scale << " x " << client_h * m_scale << " window of the game appeared";
+        std::string seen;
+        for (const auto& w : m_x->windows_of(m_game.pid()))
+            seen += " " + std::to_string(w.w) + " x " + std::to_string(w.h) + " at " + std::to_string(w.x) + "," +
+                    std::to_string(w.y) + ";";
+        FAIL() << "no " << client_w * m_scale << " x " << client_h * m_scale << " window of the game appeared"
+               << (m_game.running() ? "" : " (the game ended)")
+               << "; its windows shown:" << (seen.empty() ? " none" : seen);
     }
 
     // Real input through the X server's test extension, at client coordinates of the game window.

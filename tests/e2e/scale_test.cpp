@@ -107,8 +107,7 @@ TEST_F(Scaled, FullscreenAtTheLargestScaleThatFitsAndBack) {
         while (!ok() && Clock::now() < end) std::this_thread::sleep_for(30ms);
         return ok();
     };
-    ASSERT_TRUE(until([&] { return !m_x->property(m_x->root(), "_NET_SUPPORTING_WM_CHECK").empty(); }))
-        << "openbox did not start";
+    ASSERT_TRUE(m_x->window_manager_ready(patience)) << "openbox did not start";
     launch();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(expect_screen("window-title", [&](const Shot& s) { return shows_picture(s, m_title); }));

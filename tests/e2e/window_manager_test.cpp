@@ -66,8 +66,7 @@ TEST(WindowManager, TheMainWindowAsksForAFixedSizeFrameAndNamesItsClass) {
         while (!ok() && Clock::now() < end) std::this_thread::sleep_for(20ms);
         return ok();
     };
-    ASSERT_TRUE(until([&] { return !property32(d, x.root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }))
-        << "openbox did not start";
+    ASSERT_TRUE(x.window_manager_ready(patience)) << "openbox did not start";
 
     Child game = Child::start({NUGAROLL_BINARY}, dir, dir / "game.log", {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=x11"});
     Window client = 0;

@@ -29,8 +29,7 @@ class Sized : public EndToEnd {
 protected:
     void start_openbox() {
         m_wm = Child::start({"openbox", "--sm-disable"}, dir(), dir() / "openbox.log", {"DISPLAY=" + m_x->name()});
-        ASSERT_TRUE(until([&] { return !m_x->property(m_x->root(), "_NET_SUPPORTING_WM_CHECK").empty(); }))
-            << "openbox did not start";
+        ASSERT_TRUE(m_x->window_manager_ready(patience)) << "openbox did not start";
     }
     void TearDown() override {
         m_wm.stop(SIGTERM);

@@ -140,6 +140,37 @@ public:
         }
         return out;
     }
+    // Whether a window manager has taken the screen and handles what clients ask of it, within
+    // `within`. Naming its check window on the root is not enough: openbox names it while still
+    // starting, and a window mapped in that moment can be left unmapped for good (its client
+    // then waits forever for the map). So a window of ours, never shown, asks for the frame it
+    // would get, again and again, until the answer comes.
+    bool window_manager_ready(std::chrono::steady_clock::duration within) const {
+        const auto end = std::chrono::steady_clock::now() + within;
+        while (property(root(), "_NET_SUPPORTING_WM_CHECK").empty()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        const Window probe = XCreateSimpleWindow(m_display, root(), 0, 0, 1, 1, 0, 0, 0);
+        bool answered = false;
+        while (!answered && std::chrono::steady_clock::now() < end) {
+            XEvent ev{};
+            ev.xclient.type = ClientMessage;
+            ev.xclient.window = probe;
+            ev.xclient.message_type = atom("_NET_REQUEST_FRAME_EXTENTS");
+            ev.xclient.format = 32;
+            XSendEvent(m_display, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+            XSync(m_display, False);
+            for (int i = 0; i < 10 && !answered; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                answered = property(probe, "_NET_FRAME_EXTENTS").size() == 4;
+            }
+        }
+        XDestroyWindow(m_display, probe);
+        XSync(m_display, False);
+        return answered;
+    }
+
     Window input_focus() const {
         Window focus = 0;
         int revert = 0;
