@@ -2,12 +2,6 @@
 // tried straight from the start.
 #include "app/authoring.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -27,6 +21,7 @@
 #include "gui/resources.h"
 #include "gui/text.h"
 #include "gui/watch.h"
+#include "platform/files.h"
 #include "script/bytes.h"
 #include "script/check.h"
 #include "script/linebuffer.h"
@@ -41,59 +36,42 @@ std::string script_path(const std::string& folder, const std::string& name) {
     return (std::filesystem::path(folder) / (name + ".txt")).string();
 }
 
-// The bytes of an open file, at most `most` + 1 of them: false when it cannot be read.
-bool read_open(int fd, std::size_t most, std::string& out) {
-    out.assign(most + 1, '\0');
-    std::size_t have = 0;
-    while (have < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
-        have += static_cast<std::size_t>(n);
-    }
-    out.resize(have);
-    return true;
-}
-
 // What stands at a script's name in the folder to export into; on an error, errno says why.
 enum class Found { nothing, same, differs, link, not_a_file, error };
 
 Found look_at(const std::string& path, std::string_view builtin) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Found::nothing : Found::error;
-    if (S_ISLNK(st.st_mode)) return Found::link;
-    if (!S_ISREG(st.st_mode)) return Found::not_a_file;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ELOOP ? Found::link : Found::error;
-    // One byte more than the script tells a longer file.
-    std::string old;
-    if (!read_open(fd, builtin.size(), old)) {
-        const int why = errno;
-        ::close(fd);
-        errno = why;
-        return Found::error;
+    int error = 0;
+    switch (platform::kind_of(path, false, &error)) {
+    case platform::Kind::nothing: errno = error; return error == ENOENT ? Found::nothing : Found::error;
+    case platform::Kind::link: return Found::link;
+    case platform::Kind::file: break;
+    default: return Found::not_a_file;
     }
-    ::close(fd);
+    platform::ReadingFile file(path, false);
+    if (!file.is_open()) {
+        errno = file.error();
+        return errno == ELOOP ? Found::link : Found::error;
+    }
+    // One byte more than the script tells a longer file.
+    std::string old(builtin.size() + 1, '\0');
+    std::size_t have = 0;
+    while (have < old.size()) {
+        const std::ptrdiff_t n = file.read(old.data() + have, old.size() - have);
+        if (n < 0) {
+            errno = file.error();
+            return Found::error;
+        }
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    old.resize(have);
     return old == builtin ? Found::same : Found::differs;
 }
 
-// Writes all of `data` to `fd`, made `mode` and on the disk: 0, else the system's error number.
-int write_all(int fd, std::string_view data, mode_t mode) {
-    for (std::size_t done = 0; done < data.size();) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n >= 0)
-            done += static_cast<std::size_t>(n);
-        else if (errno != EINTR)
-            return errno;
-    }
-    return ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0 ? errno : 0;
-}
-
-// The name of the file a script is written into before it is renamed to its own, where the folder
-// cannot hold a file without a name: ".<name>.txt." and six letters or digits.
-std::string temporary_pattern(const std::string& folder, const std::string& name) {
-    return (std::filesystem::path(folder) / ("." + name + ".txt.XXXXXX")).string();
+// The start of the hidden name a script is written into before it is renamed to its own, where
+// the folder cannot hold a file without a name: ".<name>.txt." (six letters or digits follow).
+std::string hidden_stem(const std::string& folder, const std::string& name) {
+    return (std::filesystem::path(folder) / ("." + name + ".txt.")).string();
 }
 
 bool is_temporary_of(std::string_view file, const std::string& name) {
@@ -114,62 +92,17 @@ void remove_what_was_left(const std::string& folder) {
         const auto name = std::find_if(game::script_names().begin(), game::script_names().end(),
                                        [&](const std::string& n) { return is_temporary_of(file, n); });
         if (name == game::script_names().end()) continue;
-        const std::string path = entry.path().string();
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
         const std::string_view builtin = bytes_of(gui::find_resource("TEXT", *name));
-        struct stat st {
-        }, now{};
-        std::string held;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            read_open(fd, builtin.size(), held) && builtin.starts_with(held) && ::lstat(path.c_str(), &now) == 0 &&
-            now.st_dev == st.st_dev && now.st_ino == st.st_ino)
-            ::unlink(path.c_str());
-        ::close(fd);
+        platform::remove_if_abandoned(entry.path().string(), builtin.size(),
+                                      [&](std::string_view held) { return builtin.starts_with(held); });
     }
 }
 
-// Puts the open unnamed file `fd` at `path`; never over anything there. 0, else the system's
-// error number.
-int link_into_place(int fd, const std::string& path) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-    // Without /proc the file itself is linked, as the system allows where it does.
-    if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0 &&
-        ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
-        return 0;
-    return errno;
-}
-
-// Writes a script where none is: into a file of the folder that has no name until it is whole and
-// on the disk, then linked at its name, so that a full disk or a kill meanwhile never leaves a part
-// of a script at the name, where the game would play it, nor anything else behind. Where the
-// folder cannot hold a file without a name, into a hidden file of its own, then renamed. The name
-// is never followed, nor anything there replaced. 0, else the system's error number.
-int write_new(const std::string& folder, const std::string& name, std::string_view data, mode_t mode) {
-    const std::string path = script_path(folder, name);
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        int failed = write_all(fd, data, mode);
-        if (!failed) failed = link_into_place(fd, path);
-        if (::close(fd) != 0 && !failed) failed = errno;
-        return failed;
-    }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
-    std::string temporary = temporary_pattern(folder, name);
-    fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
-    // Held while it is written: another export's clearing leaves it be.
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    int failed = write_all(fd, data, mode);
-    if (!failed && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
-        failed = errno;
-        // A file system that cannot promise not to replace: the name was free when looked at.
-        if (failed == EINVAL && ::rename(temporary.c_str(), path.c_str()) == 0) failed = 0;
-    }
-    if (failed) ::unlink(temporary.c_str());
-    if (::close(fd) != 0 && !failed) failed = errno;
-    return failed;
+// Writes a script where none is, so that a full disk or a kill meanwhile never leaves a part of a
+// script at the name, where the game would play it (platform::write_new_file). 0, else the
+// system's error number.
+int write_new(const std::string& folder, const std::string& name, std::string_view data) {
+    return platform::write_new_file(folder, script_path(folder, name), hidden_stem(folder, name), data);
 }
 
 }  // namespace
@@ -211,11 +144,9 @@ int export_scripts(const std::string& folder) {
         return 1;
     }
     remove_what_was_left(folder);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
     for (const std::string& name : missing) {
         const std::string path = script_path(folder, name);
-        if (const int failed = write_new(folder, name, bytes_of(gui::find_resource("TEXT", name)), 0666 & ~mask)) {
+        if (const int failed = write_new(folder, name, bytes_of(gui::find_resource("TEXT", name)))) {
             std::fprintf(stderr, "nugaroll: cannot write %s: %s\n", gui::path_utf8(path).c_str(),
                          failed == EEXIST ? "something else was put there meanwhile" : std::strerror(failed));
             return 1;

@@ -2,8 +2,6 @@
 // and the rows measured in the game's face.
 #include "app/check.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include "gui/files.h"
 #include "gui/resources.h"
 #include "gui/text.h"
+#include "platform/files.h"
 #include "script/bytes.h"
 #include "script/check.h"
 #include "script/linebuffer.h"
@@ -292,9 +291,8 @@ int check_command(const std::vector<std::string>& paths, const std::string& play
     // checked, and nothing counted.
     bool missing = false;
     for (const std::string& path : paths) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) {
-            std::fprintf(stderr, "nugaroll: --check: %s: %s\n", gui::path_utf8(path).c_str(), std::strerror(errno));
+        if (int error = 0; platform::kind_of(path, true, &error) == platform::Kind::nothing) {
+            std::fprintf(stderr, "nugaroll: --check: %s: %s\n", gui::path_utf8(path).c_str(), std::strerror(error));
             missing = true;
         }
     }

@@ -1,16 +1,13 @@
 // The edition: the choice from the locale, the catalogue reader and the lookup.
 #include "app/edition.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "gui/text.h"
+#include "platform/files.h"
 
 namespace app {
 
@@ -71,34 +68,29 @@ const char* edition_code(Edition edition) { return edition == Edition::english ?
 bool Catalogue::load(const std::string& path) {
     *this = {};
     // Read with the system's own calls, so that why it failed is said in the program's words.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        m_error = std::strerror(errno);
+    platform::ReadingFile file(path);
+    if (!file.is_open()) {
+        m_error = std::strerror(file.error());
         return false;
     }
     constexpr std::size_t most = 16 << 20;
     auto bytes = std::make_shared<std::string>();
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        m_error = std::strerror(errno);
-    else if (!S_ISREG(st.st_mode))
+    if (file.kind() != platform::Kind::file)
         m_error = "not a file";
-    else if (static_cast<std::uint64_t>(st.st_size) > most)
+    else if (file.size() > most)
         m_error = "larger than a catalogue may be (16 MiB)";
     else {
-        bytes->resize(static_cast<std::size_t>(st.st_size));
+        bytes->resize(file.size());
         std::size_t have = 0;
         while (have < bytes->size()) {
-            const ssize_t n = ::read(fd, bytes->data() + have, bytes->size() - have);
-            if (n < 0 && errno == EINTR) continue;
+            const std::ptrdiff_t n = file.read(bytes->data() + have, bytes->size() - have);
             if (n <= 0) {
-                m_error = n < 0 ? std::strerror(errno) : "cut short while it was read";
+                m_error = n < 0 ? std::strerror(file.error()) : "cut short while it was read";
                 break;
             }
             have += static_cast<std::size_t>(n);
         }
     }
-    ::close(fd);
     if (!m_error.empty()) return false;
     return take(std::move(bytes));
 }

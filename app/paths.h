@@ -17,7 +17,7 @@ std::string player_data_folder(const std::string& game);
 // The installed data folder, `from_program` taken from the folder the running program lies in,
 // so that an installed tree may be moved, with its links resolved. Empty unless the program lies in
 // a folder named "bin" or "games", as an install puts it, and the pictures' folder in it is there
-// and can be changed by no one but the player and the system (see paths.cpp); empty too when the
+// and can be changed by no one but the player and the system (platform/folders.h); empty too when the
 // program's own path is unknown.
 std::string installed_data_folder(const std::string& from_program);
 

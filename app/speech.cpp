@@ -89,7 +89,7 @@ void Voice::set_on(bool on) {
     m_on = on;
     if (!on || (m_speaker && !m_speaker->failed())) return;
     // Each time speech is asked for and cannot be had, one line says why; the game plays on silent.
-    m_speaker = std::make_unique<gui::Speaker>(
+    m_speaker = std::make_unique<platform::Speaker>(
         "nugaroll", [](const std::string& why) { std::fprintf(stderr, "nugaroll: no speech: %s\n", why.c_str()); });
 }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/speech.h"
+#include "platform/speaker.h"
 
 namespace app {
 
@@ -50,7 +50,7 @@ public:
 
 private:
     bool m_on = false;
-    std::unique_ptr<gui::Speaker> m_speaker;
+    std::unique_ptr<platform::Speaker> m_speaker;
 };
 
 }  // namespace app

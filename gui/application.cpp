@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <malloc.h>
 
 #include <cstdlib>
 #include <string_view>
@@ -14,11 +13,13 @@
 #include "gui/bitmap.h"
 #include "gui/error.h"
 #include "gui/event.h"
-#include "gui/signals.h"
 #include "gui/text.h"
 #include "gui/watch.h"
 #include "gui/window.h"
-#include "gui/x11.h"
+#include "platform/loop.h"
+#include "platform/memory.h"
+#include "platform/signals.h"
+#include "platform/window.h"
 
 namespace gui {
 
@@ -79,12 +80,12 @@ Application& Application::instance() {
 
 void Application::initialize() {
     if (m_initialized) return;
-    // Before SDL and its threads: SIGINT and SIGTERM end the game wherever it is (gui/signals.h).
-    watch_stop_signals();
+    // Before SDL and its threads: SIGINT and SIGTERM end the game wherever it is (platform/signals.h).
+    platform::watch_stop_signals();
     // Pictures (a megabyte for a full-window one) get memory of their own from the system and give
     // it back when freed. By default the C library would start keeping blocks that size in its
     // heap after the first was freed, where a freed picture still takes up memory beside the next.
-    mallopt(M_MMAP_THRESHOLD, own_memory_from);
+    platform::set_own_memory_from(own_memory_from);
     // Both hints must be set before the first window surface is taken: without the first, the
     // surface goes through a software OpenGL context (a slow start and a large footprint).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -92,10 +93,10 @@ void Application::initialize() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Before SDL_Init: SDL passes X errors on to the handler it finds there, and puts that one back
     // before it closes its connections at SDL_Quit, when a late error is still reported.
-    drop_events_sent_to_closed_windows();
+    platform::drop_events_sent_to_closed_windows();
     if (SDL_Init(0) != 0) throw FatalError(SDL_GetError());
     open_video();
-    set_event_queue_up(true);
+    platform::set_event_queue_up(true);
     if (!TTF_WasInit() && TTF_Init() != 0) throw FatalError(TTF_GetError());
     m_initialized = true;
 }
@@ -103,7 +104,7 @@ void Application::initialize() {
 void Application::shutdown() {
     if (!m_initialized) return;
     stop_controllers();
-    set_event_queue_up(false);
+    platform::set_event_queue_up(false);
     SDL_Quit();
     m_initialized = false;
 }
@@ -123,30 +124,49 @@ void Application::run() {
     }
     // The pads are looked for once the first frame is up, which they would hold back.
     start_controllers();
-    loop(false);
+    platform::run_loop({[this] { return step(); },
+                        [this](platform::Deadline next) {
+                            Event event;
+                            if (next ? wait_event_until(event, *next, display_fd())
+                                     : wait_event(event, -1, display_fd()))
+                                m_woken = event;
+                        },
+                        [this] { return m_terminated; }});
 }
 
-void Application::settle() { loop(true); }
+// After an event, whatever else is pending is handled before one repaint; the timer runs when the
+// wait ended on its time.
+std::optional<std::chrono::steady_clock::time_point> Application::step() {
+    if (m_woken) {
+        const Event woken = *m_woken;
+        m_woken.reset();
+        dispatch(woken);
+        Event event;
+        while (!m_terminated && poll_event(event)) dispatch(event);
+    } else if (m_tick && std::chrono::steady_clock::now() >= m_tick_due) {
+        fire_timer();
+    }
+    repaint_main();
+    if (!m_tick) return std::nullopt;
+    return m_tick_due;
+}
 
-// The loop blocks while nothing happens: in the system's wait for events, with the timer's time as
-// its deadline when one is set. After each event, whatever else is pending is handled before one
-// repaint.
-void Application::loop(bool until_idle) {
+// The loop of settle(): every pending event, and the timer, waited for in the system's wait with
+// the timer's time as its deadline, or given to the sleeper. After each event, whatever else is
+// pending is handled before one repaint.
+void Application::settle() {
     Event event;
     while (!m_terminated) {
-        bool got = false;
-        if (until_idle) {
-            pump_events();
-            got = take_event(event);
-            if (!got && !m_tick) break;
-            if (!got && sleeper) {
-                sleeper(m_tick_ms);
-                fire_timer();
-                repaint_main();
-                continue;
-            }
+        pump_events();
+        bool got = take_event(event);
+        if (!got && !m_tick) break;
+        if (!got && sleeper) {
+            sleeper(m_tick_ms);
+            fire_timer();
+            repaint_main();
+            continue;
         }
-        if (!got) got = wait_for_event(event);
+        if (!got) got = wait_event_until(event, m_tick_due, display_fd());
         if (got) {
             dispatch(event);
             while (!m_terminated && poll_event(event)) dispatch(event);
@@ -157,10 +177,8 @@ void Application::loop(bool until_idle) {
     }
 }
 
-bool Application::wait_for_event(Event& event) {
-    const int display_fd = m_main && m_main->shown() ? connection_fd(m_main->sdl_window()) : -1;
-    if (!m_tick) return wait_event(event, -1, display_fd);
-    return wait_event_until(event, m_tick_due, display_fd);
+int Application::display_fd() const {
+    return m_main && m_main->shown() ? platform::connection_fd(m_main->sdl_window()) : -1;
 }
 
 void Application::set_timer(int ms, std::function<void()> tick) {
@@ -224,7 +242,7 @@ void Application::fail(const std::string& message) {
     // centred on the screen.
     // A stop signal that has come ends the program now; one that comes while the box is up ends it
     // too, since SDL's box loop knows nothing of it (see watch_stop_signals).
-    if (m_main && m_main->shown() && !stop_signalled()) {
+    if (m_main && m_main->shown() && !platform::stop_signalled()) {
         const char* driver = SDL_GetCurrentVideoDriver();
         SDL_Window* parent = driver && std::string_view(driver) == "x11" ? nullptr : m_main->sdl_window();
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, to_utf8(m_title).c_str(), to_utf8(message).c_str(), parent);

@@ -4,16 +4,17 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/message.h"
+#include "gui/event.h"
 
 namespace gui {
 
 class Window;
-struct Event;
 
 enum class BoxKind { message, error };
 
@@ -34,9 +35,13 @@ public:
     // Told by a window as it closes: the program ends with its main window.
     void closed(const Window& window);
 
-    // Shows the main window and waits for events until terminate(): it blocks while nothing
-    // happens, and wakes for the timer when one is set.
+    // Shows the main window and runs the loop until terminate(), as the platform drives it
+    // (platform/loop.h): it blocks while nothing happens, and wakes for the timer when one is set.
     void run();
+    // One turn of the loop: handles what has come (the event the wait ended on, then whatever else
+    // is pending), or runs the timer if it is due, then repaints what changed. Never waits. When it
+    // is next due: the timer's time, or nothing until input comes.
+    std::optional<std::chrono::steady_clock::time_point> step();
     // Dispatches every pending event and repaints what changed; never blocks, runs no timer.
     void processmessages();
     // The main loop until nothing is left for it to do: every pending event dispatched and the
@@ -96,11 +101,8 @@ private:
     Application() = default;
     void present_box(BoxKind kind, const std::string& text, bool keep_last_line = false);
     void refresh_main();
-    // The loop of run() and settle(): until terminate(), or with `until_idle` until nothing is
-    // pending and no timer is set.
-    void loop(bool until_idle);
-    // Waits for the next event until the timer is due; whether one came.
-    bool wait_for_event(Event& event);
+    // The connection to the display the main window is on, for the wait; -1 while it is not shown.
+    int display_fd() const;
     void fire_timer();
     void repaint_main();
     bool dispatch(const Event& event);
@@ -116,6 +118,7 @@ private:
     std::function<void()> m_tick;
     int m_tick_ms = 0;
     std::chrono::steady_clock::time_point m_tick_due;
+    std::optional<Event> m_woken;  // the event the loop's wait ended on, for the next step
 };
 
 // The text the error box shows for a message.

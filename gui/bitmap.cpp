@@ -2,7 +2,6 @@
 #include "gui/bitmap.h"
 
 #include <SDL.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include "gui/files.h"
 #include "gui/resources.h"
 #include "gui/text.h"
+#include "platform/memory.h"
 
 namespace gui {
 
@@ -264,15 +264,15 @@ int g_runs = 0;  // decoding runs alive
 DecodingRun::DecodingRun() {
     if (g_runs++ > 0) return;
     // Above the largest picture, and a heap that keeps what is freed at its top until the end.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    platform::set_own_memory_from(32 * 1024 * 1024);
+    platform::set_trim_above(64 * 1024 * 1024);
 }
 
 DecodingRun::~DecodingRun() {
     if (--g_runs > 0) return;
-    mallopt(M_MMAP_THRESHOLD, own_memory_from);
-    mallopt(M_TRIM_THRESHOLD, own_memory_from);
-    malloc_trim(0);
+    platform::set_own_memory_from(own_memory_from);
+    platform::set_trim_above(own_memory_from);
+    platform::give_back_free_memory();
 }
 
 Bitmap Bitmap::from_bmp_bytes(std::span<const std::uint8_t> bytes) {

@@ -14,11 +14,11 @@
 #include "gui/application.h"
 #include "gui/error.h"
 #include "gui/event.h"
-#include "gui/signals.h"
 #include "gui/text.h"
 #include "gui/watch.h"
 #include "gui/window.h"
-#include "gui/x11.h"
+#include "platform/signals.h"
+#include "platform/window.h"
 
 namespace gui {
 
@@ -246,14 +246,14 @@ SDL_Rect work_area(SDL_Window* owner) {
 
 // Until the window manager tells the box's own frame, the game window's is the likeliest; a game
 // window in fullscreen has none, and tells nothing.
-FrameExtents likely_frame(SDL_Window* owner) {
+platform::FrameExtents likely_frame(SDL_Window* owner) {
     int top = 0, left = 0, bottom = 0, right = 0;
     if (owner && SDL_GetWindowBordersSize(owner, &top, &left, &bottom, &right) == 0) return {left, right, top, bottom};
     return {};
 }
 
 // The part of the work area a box may take inside its frame.
-SDL_Rect inside_frame(const SDL_Rect& area, const FrameExtents& frame) {
+SDL_Rect inside_frame(const SDL_Rect& area, const platform::FrameExtents& frame) {
     return {area.x + frame.left, area.y + frame.top, std::max(area.w - frame.left - frame.right, 1),
             std::max(area.h - frame.top - frame.bottom, 1)};
 }
@@ -294,7 +294,7 @@ bool run_box(SDL_Window* window, const Box& box, std::uint32_t main_id, const st
     bool pressed = false, done = false, quit = false;
     present(window, box, pressed);
     Event event;
-    while (!done && wait_event(event, -1, connection_fd(window))) {
+    while (!done && wait_event(event, -1, platform::connection_fd(window))) {
         const bool mine = event.window == id;
         switch (event.type) {
         case Event::Type::file_saved:
@@ -350,7 +350,7 @@ struct BoxLayout {
     SDL_Window* owner = nullptr;
     int scale = 1;  // a box over the game window is drawn at the window's scale
     SDL_Rect work{}, area{};
-    FrameExtents frame{};
+    platform::FrameExtents frame{};
     std::shared_ptr<Font> font{};
     std::unique_ptr<Box> box{};
 
@@ -369,10 +369,10 @@ SDL_Window* open_box_window(BoxLayout& b) {
     if (!window) return nullptr;
     if (b.owner) {
         SDL_SetWindowModalFor(window, b.owner);
-        make_dialog(window, b.owner);
+        platform::make_dialog(window, b.owner);
     }
     // The window manager tells the frame it will give the box, as a dialog, before it is shown.
-    if (const auto told = frame_extents(window); told && *told != b.frame) {
+    if (const auto told = platform::frame_extents(window); told && *told != b.frame) {
         b.frame = *told;
         try {
             b.lay_out();
@@ -419,7 +419,7 @@ void Application::present_box(BoxKind kind, const std::string& text, bool keep_l
     // A quit that came while the handler ran (a stop signal, the game window closed) does not wait
     // behind a box, which would only flash up before the loop below took the quit.
     SDL_PumpEvents();
-    if (stop_signalled() || SDL_HasEvent(SDL_QUIT)) {
+    if (platform::stop_signalled() || SDL_HasEvent(SDL_QUIT)) {
         if (m_main) m_main->close();
         terminate();
         return;

@@ -2,18 +2,13 @@
 #include "gui/event.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <ctime>
 #include <map>
-#include <thread>
 #include <vector>
 
 #include "gui/watch.h"
+#include "platform/wait.h"
 
 namespace gui {
 
@@ -50,17 +45,14 @@ constexpr int pad_rest_ms = 96;
 constexpr int plug_look_ms = 3000;
 
 void close_pad(const OpenPad& open) {
-    if (open.device >= 0) ::close(open.device);
+    if (open.device >= 0) platform::close_device(open.device);
     SDL_GameControllerClose(open.pad);
 }
 
 // Empties the pads' own reading ends of what they have told; SDL reads the same input from its own.
 void drain_devices() {
-    char buffer[512];
     for (const auto& [id, open] : g_controllers)
-        if (open.device >= 0)
-            while (::read(open.device, buffer, sizeof buffer) > 0) {
-            }
+        if (open.device >= 0) platform::drain_device(open.device);
 }
 
 void read_controllers() {
@@ -114,7 +106,7 @@ Event controller_added(int device) {
     }
     OpenPad open{pad};
     if (const char* path = SDL_JoystickPath(joystick); path && path[0] == '/')
-        open.device = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        open.device = platform::open_device(path);
     g_controllers[id] = open;
     return Event{Event::Type::controller_added};
 }
@@ -233,29 +225,28 @@ bool wait_event(Event& event, int timeout_ms, int display_fd) {
         // threads, are met then too.
         pump_events();
         auto rest = std::chrono::milliseconds(pad_read_ms);
-        std::vector<pollfd> waited;
+        std::vector<platform::Waited> waited;
         while (!g_controllers.empty()) {
             if (take_event(event)) return true;
             const auto left = deadline - Clock::now();
             if (left <= Clock::duration::zero()) return false;
-            waited.assign(1, pollfd{display_fd, POLLIN, 0});
-            for (const auto& [id, open] : g_controllers) waited.push_back({open.device, POLLIN, 0});
+            waited.assign(1, platform::Waited{display_fd});
+            for (const auto& [id, open] : g_controllers) waited.push_back({open.device});
             const auto piece = std::min<Clock::duration>(left, rest);
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(piece).count();
-            const timespec wait{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-            const int ready = ::ppoll(waited.data(), waited.size(), &wait, nullptr);
-            if (ready < 0 && errno != EINTR) break;
+            const platform::Woke woke = platform::wait_for_input(
+                waited.data(), waited.size(), std::chrono::duration_cast<std::chrono::nanoseconds>(piece));
+            if (woke == platform::Woke::failed) break;
             // A device that has gone (the pad pulled out) is waited on no more: SDL tells of the
             // pad's going as it reads it.
             std::size_t at = 1;
             for (auto& [id, open] : g_controllers) {
-                if (open.device >= 0 && (waited[at].revents & (POLLERR | POLLHUP | POLLNVAL))) {
-                    ::close(open.device);
+                if (open.device >= 0 && waited[at].gone) {
+                    platform::close_device(open.device);
                     open.device = -1;
                 }
                 ++at;
             }
-            if (ready > 0 && (waited[0].revents & POLLIN)) {
+            if (waited[0].readable) {
                 pump_events();
                 continue;
             }
@@ -290,20 +281,19 @@ bool wait_event_until(Event& event, std::chrono::steady_clock::time_point deadli
         for (;;) {
             pump_events();
             if (take_event(event)) return true;
-            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()).count();
-            if (left <= 0) return false;
-            const timespec wait{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
-            pollfd display{display_fd, POLLIN, 0};
-            const int ready = ::ppoll(&display, 1, &wait, nullptr);
-            if (ready == 0) return false;
-            if (ready < 0 && errno != EINTR) break;
+            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return false;
+            platform::Waited display{display_fd};
+            const platform::Woke woke = platform::wait_for_input(&display, 1, left);
+            if (woke == platform::Woke::time_up) return false;
+            if (woke == platform::Woke::failed) break;
         }
     }
     // The system's wait counts whole milliseconds, and where it must poll it may run one over: it
     // is given all but the last, which is slept on the clock.
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count() - 1;
     if (left > 0 && wait_event(event, static_cast<int>(left))) return true;
-    std::this_thread::sleep_until(deadline);
+    platform::sleep_until(deadline);
     return false;
 }
 

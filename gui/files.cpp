@@ -1,10 +1,6 @@
 // Reading whole files.
 #include "gui/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,12 +9,14 @@
 
 #include "gui/error.h"
 #include "gui/text.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 
 namespace gui {
 
 bool file_exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    const platform::Kind kind = platform::kind_of(path);
+    return kind != platform::Kind::nothing && kind != platform::Kind::folder;
 }
 
 namespace {
@@ -29,12 +27,9 @@ namespace {
 std::string full_path(const std::string& path) {
     std::string joined = path;
     if (path.empty() || path[0] != '/') {
-        std::vector<char> cwd(4096);
-        while (!::getcwd(cwd.data(), cwd.size())) {
-            if (errno != ERANGE) return path;
-            cwd.resize(cwd.size() * 2);
-        }
-        joined = std::string(cwd.data()) + "/" + path;
+        const std::string cwd = platform::working_folder();
+        if (cwd.empty()) return path;
+        joined = cwd + "/" + path;
     }
     std::vector<std::string> steps;
     for (std::size_t at = 0; at <= joined.size();) {
@@ -62,26 +57,19 @@ base::Message file_open_message(const std::string& path, int error_number) {
 InputFile::InputFile(const std::string& path, bool wait) : m_path(path) {
     // A name with a NUL byte would open some other, shorter name.
     if (path.find('\0') != std::string::npos) throw Error(file_open_message(path, ENOENT));
-    m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (m_fd < 0) throw Error(file_open_message(path, errno));
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(m_fd);
-        throw Error(file_open_message(path, err));
-    }
-    m_size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-    if (wait) ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+    m_file = std::make_unique<platform::ReadingFile>(path);
+    if (!m_file->is_open()) throw Error(file_open_message(path, m_file->error()));
+    if (m_file->kind() == platform::Kind::folder) throw Error(file_open_message(path, EISDIR));
+    m_size = m_file->size();
+    if (wait) m_file->wait_for_writers();
 }
 
-InputFile::~InputFile() { ::close(m_fd); }
+InputFile::~InputFile() = default;
 
 std::size_t InputFile::read_some(char* at, std::size_t count) {
-    for (;;) {
-        const ssize_t n = ::read(m_fd, at, count);
-        if (n >= 0) return static_cast<std::size_t>(n);
-        if (errno != EINTR) throw Error(file_open_message(m_path, errno));
-    }
+    const std::ptrdiff_t n = m_file->read(at, count);
+    if (n < 0) throw Error(file_open_message(m_path, m_file->error()));
+    return static_cast<std::size_t>(n);
 }
 
 void InputFile::read_to(std::string& data, std::size_t size) {

@@ -7,6 +7,10 @@
 
 #include "base/message.h"
 
+namespace platform {
+class ReadingFile;
+}
+
 namespace gui {
 
 // Whether a file (not a folder) stands at path.
@@ -33,7 +37,7 @@ public:
 
 private:
     std::string m_path;
-    int m_fd = -1;
+    std::unique_ptr<platform::ReadingFile> m_file;
     std::size_t m_size = 0;  // the file's size when opened; 0 when it tells none (a pipe, a device)
 };
 

@@ -1,6 +1,5 @@
 // JPEG data decoded with libjpeg (API 62) from memory into a picture.
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "gui/error.h"
 #include "gui/resources.h"
 #include "gui/text.h"
+#include "platform/library.h"
 
 namespace gui {
 
@@ -25,8 +25,8 @@ namespace {
 // stay in memory for the rest of the game, half a megabyte that is never used again.
 class Library {
 public:
-    Library() : m_handle(dlopen("libjpeg.so.62", RTLD_NOW | RTLD_LOCAL)) {
-        if (!m_handle) throw Error(dlerror());
+    Library() : m_library("jpeg", 62) {
+        if (!m_library.loaded()) throw Error(m_library.error());
         bind(std_error, "jpeg_std_error");
         bind(create_decompress, "jpeg_CreateDecompress");
         bind(mem_src, "jpeg_mem_src");
@@ -47,17 +47,13 @@ public:
     decltype(&jpeg_destroy_decompress) destroy_decompress = nullptr;
 
 private:
-    struct Closer {
-        void operator()(void* handle) const { dlclose(handle); }
-    };
-
     template <typename Function>
     void bind(Function& function, const char* name) {
-        function = reinterpret_cast<Function>(dlsym(m_handle.get(), name));
-        if (!function) throw Error(dlerror());
+        function = reinterpret_cast<Function>(m_library.symbol(name));
+        if (!function) throw Error(m_library.error());
     }
 
-    std::unique_ptr<void, Closer> m_handle;
+    platform::LoadedLibrary m_library;
 };
 
 struct ErrorManager {

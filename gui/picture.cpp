@@ -2,7 +2,6 @@
 #include "gui/picture.h"
 
 #include <SDL.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,21 +9,16 @@
 #include <utility>
 
 #include "gui/error.h"
+#include "platform/files.h"
 
 namespace gui {
 
 namespace {
 
-// The device, inode, size, and the times of the last change of content and of status, or empty
-// when the file cannot be looked at. Any write, replacement, rename or change of permissions moves
-// one of them, so a file that would read differently (or not at all) is read again.
-std::string file_key(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
-           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
-}
+// What the system tells of the file, or empty when it cannot be looked at: any write,
+// replacement, rename or change of permissions changes it, so a file that would read differently
+// (or not at all) is read again.
+std::string file_key(const std::string& path) { return platform::file_identity(path); }
 
 // A copy of a 32-bit picture with each pixel an n × n block, with the original's colour key and
 // blend mode: blitted as it is, it draws exactly what the original draws, n times larger.

@@ -1,15 +1,12 @@
 // Blobs embedded in the executable, found by type and name without regard to letter case.
 #include "gui/resources.h"
 
-#include <link.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 
 #include "base/text.h"
 #include "gui/error.h"
 #include "gui/text.h"
+#include "platform/memory.h"
 
 namespace gui {
 
@@ -30,36 +27,10 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Whether the bytes lie in a read-only segment of a loaded program file (the executable or a
-// library), within the part the file itself holds. Such pages are never written, so dropping them
-// loses nothing: the next touch reads them from the file again.
-bool in_read_only_file_segment(std::uintptr_t begin, std::uintptr_t end) {
-    struct Search {
-        std::uintptr_t begin, end;
-        bool found;
-    } search{begin, end, false};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            auto* s = static_cast<Search*>(data);
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) != 0) continue;
-                const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
-                if (s->begin >= start && s->end <= start + segment.p_filesz) {
-                    s->found = true;
-                    return 1;
-                }
-            }
-            return 0;
-        },
-        &search);
-    return search.found;
-}
-
 // Applies the advice to the whole memory pages inside the bytes, when they are a resource of the
 // table in a read-only segment of a program file; the pages at either end may hold bytes of
 // something else and are left alone.
-void advise_resource_pages(std::span<const std::uint8_t> bytes, int advice) {
+void advise_resource_pages(std::span<const std::uint8_t> bytes, platform::PageAdvice advice) {
     if (bytes.empty()) return;
     const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
     const auto end = begin + bytes.size();
@@ -67,16 +38,21 @@ void advise_resource_pages(std::span<const std::uint8_t> bytes, int advice) {
     for (const Resource& r : g_table)
         listed = listed ||
                  (reinterpret_cast<std::uintptr_t>(r.begin) <= begin && end <= reinterpret_cast<std::uintptr_t>(r.end));
-    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto page = static_cast<std::uintptr_t>(platform::page_size());
     const std::uintptr_t first = (begin + page - 1) / page * page;
     const std::uintptr_t last = end / page * page;
-    if (!listed || first >= last || !in_read_only_file_segment(begin, end)) return;
-    madvise(reinterpret_cast<void*>(first), last - first, advice);
+    // Pages of a program file's read-only part are never written: one dropped is read from the
+    // file again at the next touch, so nothing is lost.
+    if (!listed || first >= last || !platform::in_read_only_program_file(bytes.data(), bytes.data() + bytes.size()))
+        return;
+    platform::advise_pages(reinterpret_cast<const void*>(first), last - first, advice);
 }
 
 }  // namespace
 
-void release_resource_pages(std::span<const std::uint8_t> bytes) { advise_resource_pages(bytes, MADV_DONTNEED); }
+void release_resource_pages(std::span<const std::uint8_t> bytes) {
+    advise_resource_pages(bytes, platform::PageAdvice::drop);
+}
 
 void set_resources(std::span<const Resource> table) {
     g_table = table;
@@ -86,8 +62,8 @@ void set_resources(std::span<const Resource> table) {
     // their neighbours before now are given back: otherwise starting the program or reading a
     // script would bring in a picture shipped beside it, decoded and given back long before.
     for (const Resource& r : table) {
-        advise_resource_pages({r.begin, r.end}, MADV_RANDOM);
-        advise_resource_pages({r.begin, r.end}, MADV_DONTNEED);
+        advise_resource_pages({r.begin, r.end}, platform::PageAdvice::as_touched);
+        advise_resource_pages({r.begin, r.end}, platform::PageAdvice::drop);
     }
 }
 

@@ -2,12 +2,13 @@
 #include "gui/scale.h"
 
 #include <SDL.h>
-#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+
+#include "platform/window.h"
 
 namespace gui {
 
@@ -29,34 +30,12 @@ std::optional<double> environment_number(const char* name) {
 
 }  // namespace
 
-std::optional<double> xft_dpi_from_resources(std::string_view resources) {
-    constexpr std::string_view key = "Xft.dpi:";
-    for (std::size_t at = 0; at < resources.size();) {
-        std::size_t end = resources.find('\n', at);
-        if (end == std::string_view::npos) end = resources.size();
-        const std::string_view line = resources.substr(at, end - at);
-        if (line.substr(0, key.size()) == key) {
-            std::string_view value = line.substr(key.size());
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-            return positive_number(value);
-        }
-        at = end + 1;
-    }
-    return std::nullopt;
-}
-
 DesktopScale read_desktop_scale() {
     DesktopScale desktop;
     desktop.gdk_scale = environment_number("GDK_SCALE");
     desktop.qt_scale_factor = environment_number("QT_SCALE_FACTOR");
     // Only asked for when the environment says nothing: it takes a connection of its own.
-    if (!desktop.gdk_scale && !desktop.qt_scale_factor && std::getenv("DISPLAY")) {
-        if (Display* display = XOpenDisplay(nullptr)) {
-            if (const char* resources = XResourceManagerString(display))
-                desktop.xft_dpi = xft_dpi_from_resources(resources);
-            XCloseDisplay(display);
-        }
-    }
+    if (!desktop.gdk_scale && !desktop.qt_scale_factor) desktop.xft_dpi = platform::desktop_text_dpi();
     return desktop;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "gui/control.h"
+#include "platform/window.h"
 
 namespace gui {
 
@@ -22,8 +23,7 @@ struct DesktopScale {
 // Reads the environment and, under X11, the resources of the display.
 DesktopScale read_desktop_scale();
 
-// Xft.dpi from the text of the X resource database ("Xft.dpi:\t192" on a line of its own).
-std::optional<double> xft_dpi_from_resources(std::string_view resources);
+using platform::xft_dpi_from_resources;
 
 // The integer factor for a window of base_w × base_h: the one asked for, else the desktop's
 // (GDK_SCALE, else QT_SCALE_FACTOR, else Xft.dpi / 96, each rounded down), else 1; at most

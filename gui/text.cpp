@@ -2,12 +2,6 @@
 #include "gui/text.h"
 
 #include <SDL_ttf.h>
-#include <fcntl.h>
-#include <fontconfig/fontconfig.h>
-#include <malloc.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +15,8 @@
 #include "base/cp932.h"
 #include "base/text.h"
 #include "gui/error.h"
+#include "platform/faces.h"
+#include "platform/files.h"
 #include "platform/program.h"
 
 namespace gui {
@@ -185,93 +181,6 @@ void print_error(std::string_view sjis_text) {
 
 // Fonts --------------------------------------------------------------------------------------------
 
-namespace {
-
-struct FontFile {
-    std::string file;
-    int index = 0;
-};
-
-bool has_japanese(FcPattern* font) {
-    FcCharSet* charset = nullptr;
-    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch) return false;
-    return FcCharSetHasChar(charset, 0x3042) && FcCharSetHasChar(charset, 0x4E00);
-}
-
-bool file_of(FcPattern* font, FontFile& out) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return false;
-    int index = 0;
-    FcPatternGetInteger(font, FC_INDEX, 0, &index);
-    out = {reinterpret_cast<const char*>(file), index};
-    return true;
-}
-
-// The face fontconfig offers for one family, kept only if it really is that family: fontconfig
-// answers every request with something, usually a face of another name.
-bool match_family(const std::string& family, FontFile& out) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match) return false;
-    bool named = false;
-    FcChar8* name = nullptr;
-    for (int i = 0; !named && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        named = FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
-    const bool ok = named && has_japanese(match) && file_of(match, out);
-    FcPatternDestroy(match);
-    return ok;
-}
-
-// Any installed Japanese face, a proportional one first; files in name order so the choice is
-// the same at every start.
-bool any_japanese(FontFile& out) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_SPACING, FC_CHARSET, nullptr);
-    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-    if (!fonts) return false;
-    std::vector<std::pair<int, FontFile>> found;  // (0 proportional, 1 other), file
-    for (int i = 0; i < fonts->nfont; ++i) {
-        FontFile f;
-        if (!has_japanese(fonts->fonts[i]) || !file_of(fonts->fonts[i], f)) continue;
-        int spacing = FC_PROPORTIONAL;
-        FcPatternGetInteger(fonts->fonts[i], FC_SPACING, 0, &spacing);
-        found.emplace_back(spacing == FC_PROPORTIONAL ? 0 : 1, std::move(f));
-    }
-    FcFontSetDestroy(fonts);
-    if (found.empty()) return false;
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return std::tie(a.first, a.second.file, a.second.index) < std::tie(b.first, b.second.file, b.second.index);
-    });
-    out = found.front().second;
-    return true;
-}
-
-// fontconfig's configuration and font lists, loaded for one lookup and released after it: a face
-// is looked up once, and they would otherwise keep a few hundred kilobytes for good.
-class FontconfigSession {
-public:
-    FontconfigSession() {
-        if (!FcInit()) throw FatalError(base::Message{base::MessageId::font_settings_unread});
-    }
-    ~FontconfigSession() {
-        FcFini();
-        malloc_trim(0);
-    }
-    FontconfigSession(const FontconfigSession&) = delete;
-    FontconfigSession& operator=(const FontconfigSession&) = delete;
-};
-
-}  // namespace
-
 std::shared_ptr<Font> Font::open(const std::vector<std::string>& families, int pixel_height, Reading reading) {
     static std::map<std::tuple<std::vector<std::string>, int, Reading>, std::shared_ptr<Font>> cache;
     auto key = std::make_tuple(families, pixel_height, reading);
@@ -286,48 +195,24 @@ Font::Font(std::vector<std::string> families, int pixel_height, Reading reading)
 
 Font::~Font() {
     if (m_font) TTF_CloseFont(m_font);
-    if (m_mapped) munmap(const_cast<void*>(m_mapped), m_mapped_size);
+    if (m_mapped) platform::unmap_file({m_mapped, m_mapped_size});
 }
-
-namespace {
-
-// A face's file mapped read-only, as FreeType maps the files it opens itself. Read through
-// stdio instead, every glyph missing from SDL_ttf's small cache costs a seek and a read, and
-// Japanese text has more distinct glyphs than that cache holds.
-struct MappedFile {
-    const void* data = nullptr;
-    std::size_t size = 0;
-};
-
-MappedFile map_file(const std::string& path) {
-    MappedFile mapped;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return mapped;
-    struct stat st {};
-    // SDL's memory reader counts in int.
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= INT_MAX) {
-        void* data = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (data != MAP_FAILED) mapped = {data, static_cast<std::size_t>(st.st_size)};
-    }
-    close(fd);
-    return mapped;
-}
-
-}  // namespace
 
 _TTF_Font* Font::ttf() const {
     if (m_font) return m_font;
     if (!TTF_WasInit() && TTF_Init() != 0) throw FatalError(TTF_GetError());
-    const FontconfigSession session;
-    FontFile found;
-    bool ok = false;
-    for (const std::string& family : m_families) {
-        if ((ok = match_family(family, found))) break;
-    }
+    platform::FaceFile found;
+    const platform::FaceLookup lookup = platform::find_japanese_face(m_families, found);
+    if (lookup == platform::FaceLookup::no_configuration)
+        throw FatalError(base::Message{base::MessageId::font_settings_unread});
     // Without a face the game can show none of its text, nor the error box: it cannot go on. The
     // message is plain ASCII, as the system's own box that reports it may have no Japanese face.
-    if (!ok && !any_japanese(found)) throw FatalError(base::Message{base::MessageId::no_japanese_face});
-    const MappedFile mapped = m_reading == Reading::mapped ? map_file(found.file) : MappedFile{};
+    if (lookup == platform::FaceLookup::none) throw FatalError(base::Message{base::MessageId::no_japanese_face});
+    // Mapped read-only, as FreeType maps the files it opens itself. Read through stdio instead,
+    // every glyph missing from SDL_ttf's small cache costs a seek and a read, and Japanese text has
+    // more distinct glyphs than that cache holds. SDL's memory reader counts in int.
+    const platform::MappedFile mapped =
+        m_reading == Reading::mapped ? platform::map_file(found.file, INT_MAX) : platform::MappedFile{};
     TTF_Font* ttf = nullptr;
     if (mapped.data) {
         ttf = TTF_OpenFontIndexRW(SDL_RWFromConstMem(mapped.data, static_cast<int>(mapped.size)), 1, m_pixel_height,
@@ -336,7 +221,7 @@ _TTF_Font* Font::ttf() const {
             m_mapped = mapped.data;
             m_mapped_size = mapped.size;
         } else {
-            munmap(const_cast<void*>(mapped.data), mapped.size);
+            platform::unmap_file(mapped);
         }
     }
     if (!ttf) ttf = TTF_OpenFontIndex(found.file.c_str(), m_pixel_height, found.index);

@@ -35,7 +35,7 @@ std::string sjis(std::string_view utf8);
 // each of its line breaks as one newline.
 void print_error(std::string_view sjis_text);
 
-// A face found through fontconfig: the first of `families` that is installed and has Japanese
+// A face the system finds (platform/faces.h): the first of `families` that is installed and has Japanese
 // glyphs, else any Japanese proportional face, else any Japanese face. One per (families, height),
 // shared. The face is looked for when it is first used, not when it is asked for: reading the
 // font configuration takes a good part of the program's start, and the title draws no text.

@@ -1,39 +1,16 @@
-// Files watched for saving, through inotify and a thread that waits on it.
+// Files watched for saving: the platform's watch, its news brought to the main loop as an event.
 #include "gui/watch.h"
 
 #include <SDL.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
-#include <climits>
-#include <cstring>
-#include <filesystem>
-#include <map>
-#include <mutex>
-#include <set>
-#include <thread>
 
 #include "gui/text.h"
+#include "platform/watch.h"
 
 namespace gui {
 
 namespace {
-
-// The events of a save: written and closed, or renamed onto the name.
-constexpr std::uint32_t save_mask = IN_CLOSE_WRITE | IN_MOVED_TO;
-// Of a folder above one that is not there: a folder made in it, or renamed into it.
-constexpr std::uint32_t step_mask = IN_CREATE | IN_MOVED_TO;
-// Of every folder watched: it is removed, or renamed away.
-constexpr std::uint32_t self_mask = IN_DELETE_SELF | IN_MOVE_SELF;
-
-// After a save, how long the watch waits for the next before it tells: an editor's write and
-// rename, or a few files saved at once, are one save.
-constexpr int quiet_ms = 40;
 
 std::uint32_t save_event_type() {
     static const std::uint32_t type = SDL_RegisterEvents(1);
@@ -43,170 +20,37 @@ std::uint32_t save_event_type() {
 }  // namespace
 
 struct FileWatch::State {
-    // What one watch of the kernel stands for: the folders wanted that it is, the names saved in
-    // them, and, on a folder above one that is not there, the names of the steps down towards it.
-    struct Watched {
-        std::set<std::string> folders, names, steps;
-    };
-
     std::function<void()> saved;
-    std::function<void(const std::string&)> unwatched;
-    int inotify = -1, stop = -1;
-    std::thread waiter;
-    std::mutex lock;
-    std::map<std::string, std::set<std::string>> wanted;  // the folders, each with the names in it
-    std::map<int, Watched> watches;                       // by watch
-    std::set<std::string> present;                        // the folders wanted that are watched themselves
-    std::set<std::string> said;                           // why watching failed, each told once
-    bool seen = false;                                    // a save of a file watched, not yet told
-    std::atomic<bool> queued = false;                     // the news is on the main loop's queue
-
-    void tell_unwatched(const std::string& why) {
-        if (said.insert(why).second && unwatched) unwatched(why);
-    }
-
-    // Watches each folder wanted where it is there, else the nearest folder above it that is, for
-    // the step towards it; drops the watches no longer needed. With `arrivals`, a folder watched
-    // now that was not before, holding a file watched, counts as that file saved (it came with the
-    // folder, or was saved before the folder was watched). Whether it did. Called with the lock.
-    bool plan(bool arrivals) {
-        std::map<int, Watched> now;
-        std::set<std::string> there;
-        for (const auto& [folder, names] : wanted) {
-            std::string at = folder, step;
-            for (;;) {
-                const std::uint32_t mask = step.empty() ? save_mask | self_mask : step_mask | self_mask;
-                // Added to what the kernel has for the folder already: it may be wanted and a step at once.
-                const int wd = ::inotify_add_watch(inotify, at.c_str(), mask | IN_ONLYDIR | IN_MASK_ADD);
-                if (wd >= 0) {
-                    Watched& w = now[wd];
-                    if (step.empty()) {
-                        w.folders.insert(folder);
-                        w.names.insert(names.begin(), names.end());
-                        there.insert(folder);
-                    } else {
-                        w.steps.insert(step);
-                    }
-                    break;
-                }
-                const int why = errno;
-                if (why == ENOSPC)
-                    tell_unwatched("the system's inotify watches have run out (fs.inotify.max_user_watches)");
-                else if (why != ENOENT && why != ENOTDIR)
-                    tell_unwatched(path_utf8(at) + ": " + std::strerror(why));
-                if (why != ENOENT && why != ENOTDIR) break;
-                const std::filesystem::path p(at);
-                const std::string up = p.has_parent_path() ? p.parent_path().string() : ".";
-                if (up == at || at == ".") break;
-                step = p.filename().string();
-                at = up;
-            }
-        }
-        for (const auto& [wd, entry] : watches)
-            if (!now.count(wd)) ::inotify_rm_watch(inotify, wd);
-        watches = std::move(now);
-        bool came = false;
-        if (arrivals)
-            for (const std::string& folder : there) {
-                if (present.count(folder)) continue;
-                for (const std::string& name : wanted[folder]) {
-                    struct stat st {};
-                    if (::stat((std::filesystem::path(folder) / name).c_str(), &st) == 0) came = true;
-                }
-            }
-        present = std::move(there);
-        return came;
-    }
-
-    // The thread: waits on the kernel, and on the stop; costs nothing while nothing is saved.
-    void wait() {
-        alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
-        bool pending = false;
-        for (;;) {
-            pollfd fds[2] = {{inotify, POLLIN, 0}, {stop, POLLIN, 0}};
-            const int n = ::poll(fds, 2, pending ? quiet_ms : -1);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 || (fds[1].revents & POLLIN)) return;
-            if (n == 0) {
-                // Quiet since the last save: tell the main loop, once until it has heard.
-                pending = false;
-                if (!queued.exchange(true)) {
-                    SDL_Event event{};
-                    event.type = save_event_type();
-                    event.user.data1 = this;
-                    if (SDL_PushEvent(&event) != 1) queued = false;
-                }
-                continue;
-            }
-            const ssize_t got = ::read(inotify, buffer, sizeof buffer);
-            if (got <= 0) continue;
-            std::lock_guard guard(lock);
-            bool moved = false;
-            for (ssize_t at = 0; at < got;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-                if (e->mask & IN_Q_OVERFLOW) {
-                    // Events were lost: any file may have been saved, any folder moved.
-                    seen = pending = moved = true;
-                    continue;
-                }
-                const auto found = watches.find(e->wd);
-                // A watch dropped, whose last events are still coming.
-                if (found == watches.end()) continue;
-                Watched& w = found->second;
-                if (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) {
-                    // The folder is gone from its name: whatever is made there next is new.
-                    for (const std::string& folder : w.folders) present.erase(folder);
-                    moved = true;
-                    continue;
-                }
-                if (e->len == 0) continue;
-                if ((e->mask & step_mask) && (e->mask & IN_ISDIR) && w.steps.count(e->name)) moved = true;
-                if ((e->mask & save_mask) && w.names.count(e->name)) seen = pending = true;
-            }
-            if (moved && plan(true)) seen = pending = true;
-        }
-    }
+    std::atomic<bool> queued = false;  // the news is on the main loop's queue
+    std::unique_ptr<platform::SaveWatch> system;
 };
 
-FileWatch::FileWatch(std::function<void()> saved, std::function<void(const std::string&)> unwatched)
+FileWatch::FileWatch(std::function<void()> saved, std::function<void(const std::string& why)> unwatched)
     : m(std::make_unique<State>()) {
     m->saved = std::move(saved);
-    m->unwatched = std::move(unwatched);
     save_event_type();
-    m->inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m->inotify < 0)
-        m->tell_unwatched(errno == EMFILE
-                              ? "the system's inotify instances have run out (fs.inotify.max_user_instances)"
-                              : std::string("inotify: ") + std::strerror(errno));
-    m->stop = ::eventfd(0, EFD_CLOEXEC);
-    if (m->inotify >= 0 && m->stop >= 0) m->waiter = std::thread([state = m.get()] { state->wait(); });
+    State* state = m.get();
+    m->system = std::make_unique<platform::SaveWatch>(
+        [state] {
+            // Told once until the main loop has heard.
+            if (state->queued.exchange(true)) return;
+            SDL_Event event{};
+            event.type = save_event_type();
+            event.user.data1 = state;
+            if (SDL_PushEvent(&event) != 1) state->queued = false;
+        },
+        [unwatched = std::move(unwatched)](const std::string& path, const std::string& why) {
+            if (unwatched) unwatched(path.empty() ? why : path_utf8(path) + ": " + why);
+        });
 }
 
 FileWatch::~FileWatch() {
-    if (m->waiter.joinable()) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(m->stop, &one, sizeof one);
-        m->waiter.join();
-    }
-    if (m->inotify >= 0) ::close(m->inotify);
-    if (m->stop >= 0) ::close(m->stop);
+    m->system.reset();
     // News of this watch still queued must not reach it.
     SDL_FlushEvent(save_event_type());
 }
 
-void FileWatch::watch(const std::vector<std::string>& paths) {
-    if (m->inotify < 0) return;
-    std::map<std::string, std::set<std::string>> wanted;
-    for (const std::string& path : paths) {
-        const std::filesystem::path p(path);
-        const std::string folder = p.has_parent_path() ? p.parent_path().string() : ".";
-        wanted[folder].insert(p.filename().string());
-    }
-    std::lock_guard guard(m->lock);
-    m->wanted = std::move(wanted);
-    m->plan(false);
-}
+void FileWatch::watch(const std::vector<std::string>& paths) { m->system->watch(paths); }
 
 bool FileWatch::is_save(const SDL_Event& event) { return event.type == save_event_type(); }
 
@@ -220,11 +64,7 @@ void FileWatch::requeue(void* source) {
 void FileWatch::deliver(void* source) {
     auto* state = static_cast<State*>(source);
     state->queued = false;
-    {
-        std::lock_guard guard(state->lock);
-        if (!state->seen) return;
-        state->seen = false;
-    }
+    if (!state->system->take_saved()) return;
     state->saved();
 }
 

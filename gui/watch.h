@@ -1,6 +1,6 @@
-// Files watched for saving: the kernel tells (inotify) when one of them is written and closed, or
-// when a file is renamed onto its name, as editors that save into a new file and rename it do.
-// The news reaches the main loop as an event of its own, and the handler runs there, between the
+// Files watched for saving: the system tells (platform/watch.h) when one of them is written and
+// closed, or when a file is renamed onto its name, as editors that save into a new file and rename
+// it do. The news reaches the main loop as an event of its own, and the handler runs there, between the
 // handlers of input, never inside one. A folder is followed as it comes and goes: while it is not
 // there the folder above it is watched for it to be made or renamed into place.
 #pragma once
@@ -18,7 +18,7 @@ class FileWatch {
 public:
     // `saved` runs on the main loop after a save of any file watched; saves close together (an
     // editor's write, then its rename) come as one. `unwatched` is told why, once for each reason,
-    // when saves cannot be watched (the system's inotify instances or watches have run out, a
+    // when saves cannot be watched (the system's watches have run out, a
     // folder may not be read); it may be told on the thread that waits for saves.
     explicit FileWatch(std::function<void()> saved, std::function<void(const std::string& why)> unwatched = {});
     ~FileWatch();

@@ -10,7 +10,7 @@
 #include "gui/error.h"
 #include "gui/scale.h"
 #include "gui/text.h"
-#include "gui/x11.h"
+#include "platform/window.h"
 
 namespace gui {
 
@@ -96,7 +96,7 @@ void Window::show() {
     if (!m_sdl) throw Error(SDL_GetError());
     if (!m_icon.empty()) SDL_SetWindowIcon(m_sdl, m_icon.surface());
     // The window manager reads the frame asked for as the window first appears.
-    ask_fixed_size_frame(m_sdl);
+    platform::ask_fixed_size_frame(m_sdl);
     SDL_ShowWindow(m_sdl);
     if (m_fullscreen) SDL_SetWindowFullscreen(m_sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
     m_actual_known = false;
@@ -167,7 +167,8 @@ int Window::client_y(int y) const {
 
 Rect Window::room(const SDL_Surface* screen) {
     if (!m_actual_known) {
-        m_actual = actual_size(m_sdl);
+        m_actual.reset();
+        if (const auto size = platform::actual_size(m_sdl)) m_actual = Rect{0, 0, size->w, size->h};
         m_actual_known = true;
     }
     const Rect surface{0, 0, screen->w, screen->h};

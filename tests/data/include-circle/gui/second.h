@@ -1,4 +1,4 @@
-// The other header of the circle, named beside the first one.
+// The other header of the circle, which includes the first.
 #pragma once
 
-#include "../app/first.h"
+#include "app/first.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-namespace gui {
+namespace platform {
 
 class Speaker {
 public:
@@ -37,7 +37,7 @@ public:
     // Whether speech could not be had.
     bool failed() const;
 
-    // The queue between the speaker and its thread (speech.cpp).
+    // The queue between the speaker and its thread (platform/linux/speaker.cpp).
     struct Shared;
 
 private:
@@ -45,4 +45,4 @@ private:
     std::thread m_thread;
 };
 
-}  // namespace gui
+}  // namespace platform

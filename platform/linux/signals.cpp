@@ -1,5 +1,5 @@
 // SIGINT and SIGTERM, taken by a thread of their own: queued as SDL_QUIT, then a deadline.
-#include "gui/signals.h"
+#include "platform/signals.h"
 
 #include <SDL.h>
 #include <pthread.h>
@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-namespace gui {
+namespace platform {
 
 namespace {
 
@@ -123,4 +123,4 @@ void set_event_queue_up(bool up) {
 
 bool stop_signalled() { return g_signal != 0; }
 
-}  // namespace gui
+}  // namespace platform

@@ -3,7 +3,7 @@
 // thread, fed from a queue. Nothing is loaded into the game for it, and whatever the service sends
 // is read with bounds: a reply that is malformed, too long or too slow ends the talk with one line
 // of why, never the game.
-#include "gui/speech.h"
+#include "platform/speaker.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -29,7 +29,7 @@
 
 extern char** environ;
 
-namespace gui {
+namespace platform {
 
 namespace {
 
@@ -451,4 +451,4 @@ void speak(const std::shared_ptr<Speaker::Shared>& shared) {
 
 }  // namespace
 
-}  // namespace gui
+}  // namespace platform

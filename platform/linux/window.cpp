@@ -1,5 +1,5 @@
-// What the toolkit does with the X Window System itself, beside SDL.
-#include "gui/x11.h"
+// The desktop under X11: Xlib on the display SDL opened for the window, and Xft.dpi.
+#include "platform/window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -10,9 +10,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 
-namespace gui {
+namespace platform {
 
 namespace {
 
@@ -116,13 +117,13 @@ void ask_fixed_size_frame(SDL_Window* window) {
     XFlush(display);
 }
 
-std::optional<Rect> actual_size(SDL_Window* window) {
+std::optional<Size> actual_size(SDL_Window* window) {
     Display* display = nullptr;
     ::Window xwindow = 0;
     if (!x11_of(window, display, xwindow)) return std::nullopt;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, xwindow, &attributes)) return std::nullopt;
-    return Rect{0, 0, attributes.width, attributes.height};
+    return Size{attributes.width, attributes.height};
 }
 
 namespace {
@@ -189,4 +190,14 @@ std::optional<FrameExtents> frame_extents(SDL_Window* window) {
     return std::nullopt;
 }
 
-}  // namespace gui
+std::optional<double> desktop_text_dpi() {
+    if (!std::getenv("DISPLAY")) return std::nullopt;
+    std::optional<double> dpi;
+    if (Display* display = XOpenDisplay(nullptr)) {
+        if (const char* resources = XResourceManagerString(display)) dpi = xft_dpi_from_resources(resources);
+        XCloseDisplay(display);
+    }
+    return dpi;
+}
+
+}  // namespace platform

@@ -1,7 +1,7 @@
 // SIGINT and SIGTERM: they end the program wherever it is, in a loop of ours or not.
 #pragma once
 
-namespace gui {
+namespace platform {
 
 // Takes SIGINT and SIGTERM (those not ignored when the program started) from every thread and
 // gives them to one thread of their own. The first that comes is queued as SDL_QUIT, which every
@@ -20,4 +20,4 @@ void set_event_queue_up(bool up);
 // Whether a stop signal has come.
 bool stop_signalled();
 
-}  // namespace gui
+}  // namespace platform

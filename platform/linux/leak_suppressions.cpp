@@ -1,4 +1,4 @@
-// What the leak checker is not to report, in every program that links the toolkit. Compiled into each
+// What the leak checker is not to report, in every program that links the platform. Compiled into each
 // program itself: from the library it would never be linked in, since the sanitizer's runtime
 // already defines the function.
 
