@@ -51,13 +51,14 @@ int main(int argc, char** argv) {
     // terminal and exit code 1, never an abort.
     try {
         const auto form = app::start_up();
-        const int scale = gui::screen_scale(options.scale, form->form.client_width(), form->form.client_height());
+        const int scale =
+            gui::screen_scale(options.scale, form->view.form.client_width(), form->view.form.client_height());
         if (options.scale && scale < *options.scale)
             std::fprintf(stderr, "nugaroll: --scale %d does not fit the screen; drawing at %d\n", *options.scale,
                          scale);
-        form->form.set_scale(scale);
+        form->view.form.set_scale(scale);
         // An author's try goes straight to the script: the title is never on the screen.
-        if (options.speak) form->set_speaking(true, options.action != Options::Action::try_script);
+        if (options.speak) form->narrator.set_speaking(true, options.action != Options::Action::try_script);
         std::unique_ptr<TryWatch> watch;
         if (options.action == Options::Action::try_script && options.watch)
             watch = std::make_unique<TryWatch>(*form, options.trying);

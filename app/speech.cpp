@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "app/edition.h"
-#include "app/form.h"
 #include "app/reading.h"
 #include "gui/text.h"
 
@@ -33,15 +32,14 @@ std::size_t decoration_at(std::string_view text) {
     return 0;
 }
 
-// A slot's words (UTF-8) as they are said: a built-in choice's or a menu word's reading where it has one.
+}  // namespace
+
+std::string edition_language() { return edition_code(edition()); }
+
 std::string spoken_words(const std::string& where, std::int32_t k, const std::string& words, bool builtin) {
     if (where != "menu" && !builtin) return words;
     return reading(where == "menu" ? where : where + ":choice" + std::to_string(k), words).value_or(words);
 }
-
-}  // namespace
-
-std::string edition_language() { return edition_code(edition()); }
 
 std::string title_words() { return spoken("ヌガロールガール。クリック、Enter、Space で始めます。"); }
 
@@ -115,71 +113,3 @@ void Voice::end() {
 }
 
 }  // namespace app
-
-// The form's side: what each effect says, and the player's switch.
-
-void TForm1::set_speaking(bool on, bool say_title) {
-    m_voice.set_on(on);
-    if (on && say_title && core.state().gamemode == game::Gamemode::title) m_voice.say(app::title_words());
-}
-
-void TForm1::speak_box(const std::string& text) {
-    m_voice.cancel();
-    m_voice.say_sjis(text);
-}
-
-void TForm1::toggle_speaking() {
-    if (!m_voice.on()) {
-        m_voice.set_on(true);
-        m_voice.say(app::speech_on_words());
-    } else {
-        m_voice.cancel();
-        m_voice.say(app::speech_off_words());
-        m_voice.set_on(false);
-    }
-}
-
-void TForm1::speak_slot(std::int32_t k) {
-    const game::State& state = core.state();
-    if (!m_voice.on() || k < 1 || k > 4 || !state.offered[static_cast<std::size_t>(k)]) return;
-    m_voice.cancel();
-    m_voice.say(std::to_string(k) + " " +
-                app::spoken_words(m_commands_where, k, gui::to_utf8(m_slot_words[static_cast<std::size_t>(k)]),
-                                  m_builtin_script));
-}
-
-void TForm1::speak(const game::Effect& e) {
-    using Kind = game::Effect::Kind;
-    // Where the slots on the screen stand, for a slot said as the pointer comes onto it.
-    if (e.kind == Kind::commands) m_commands_where = e.text;
-    if (!m_voice.on()) return;
-    switch (e.kind) {
-    case Kind::background:
-        if (e.text == "title") m_voice.say(app::title_words());
-        break;
-    case Kind::reveal: {
-        // A built-in line in its reading; an override's as written.
-        const auto read = m_builtin_script ? app::line_reading(e.text, e.rows) : std::nullopt;
-        m_voice.say(read ? app::spoken_text(*read) : app::spoken_line(shown_rows(e)));
-        break;
-    }
-    case Kind::commands: {
-        // The menu, or the choices: each slot's digit and words ("1 よぶ, 2 はなす").
-        m_slot_spoken = 0;
-        std::string list;
-        for (const game::Effect::Slot& slot : e.slots) {
-            if (!list.empty()) list += ", ";
-            list += std::to_string(slot.number) + " " +
-                    app::spoken_words(e.text, slot.number, gui::to_utf8(shown_words(e.text, slot)), m_builtin_script);
-        }
-        m_voice.say(list);
-        break;
-    }
-    case Kind::message_box:
-        m_voice.say(app::reading("farewell", gui::to_utf8(e.text)).value_or(gui::to_utf8(shown_box(e))));
-        break;
-    case Kind::error_box: m_voice.say_sjis(app::message_reading(e.message).value_or(shown_box(e))); break;
-    case Kind::close: m_voice.end(); break;
-    default: break;
-    }
-}

@@ -249,6 +249,24 @@ TEST_F(Speech, OffUntilVThenOnAndOffAgain) {
     EXPECT_EQ(service.connections(), 1);
 }
 
+// What the slots show is kept while speech is off: V turns it on over a menu shown in silence, and
+// the slot the pointer then comes onto is said with its words.
+TEST_F(Speech, ASlotShownInSilenceIsSaidWithItsWordsOnceOn) {
+    SpeechService service(socket());
+    ASSERT_TRUE(service.listening());
+    launch_speaking({});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    click_slot(1);
+    ASSERT_TRUE(expect_screen("03-call-script", line_shown(1)));
+    click(300, 30);
+    ASSERT_TRUE(expect_screen("04-stage-1-menu", stage_1_menu));
+    key("v");
+    expect_spoken(service, "よみあげ オン");
+    point(456 + 100, 314 + 20);
+    expect_spoken(service, "3 さわる");
+}
+
 // A service that takes the connection and never answers holds nothing of the game: the title
 // gives way, a line is revealed to its end, the menu takes a click, and a close ends the game at
 // once (half a second on an idle machine; the bound leaves room for a loaded one).
