@@ -2,7 +2,6 @@
 #include "gui/application.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <cstdlib>
 #include <string_view>
@@ -98,7 +97,7 @@ void Application::initialize() {
     if (SDL_Init(0) != 0) throw FatalError(SDL_GetError());
     open_video();
     platform::set_event_queue_up(true);
-    if (!TTF_WasInit() && TTF_Init() != 0) throw FatalError(TTF_GetError());
+    // SDL2_ttf is started with the first face opened (Font::ttf): the title draws no text.
     m_initialized = true;
 }
 
