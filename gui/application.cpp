@@ -2,7 +2,6 @@
 #include "gui/application.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <cstdlib>
 #include <string_view>
@@ -81,6 +80,7 @@ Application& Application::instance() {
 void Application::initialize() {
     if (m_initialized) return;
     // Before SDL and its threads: SIGINT and SIGTERM end the game wherever it is (platform/signals.h).
+    // The thread that takes them starts once the first frame is up.
     platform::watch_stop_signals();
     // Pictures (a megabyte for a full-window one) get memory of their own from the system and give
     // it back when freed. By default the C library would start keeping blocks that size in its
@@ -97,12 +97,13 @@ void Application::initialize() {
     if (SDL_Init(0) != 0) throw FatalError(SDL_GetError());
     open_video();
     platform::set_event_queue_up(true);
-    if (!TTF_WasInit() && TTF_Init() != 0) throw FatalError(TTF_GetError());
+    // SDL2_ttf is started with the first face opened (Font::ttf): the title draws no text.
     m_initialized = true;
 }
 
 void Application::shutdown() {
     if (!m_initialized) return;
+    platform::take_stop_signals();
     stop_controllers();
     platform::set_event_queue_up(false);
     SDL_Quit();
@@ -122,6 +123,7 @@ void Application::run() {
         guard([this] { m_main->show(); });
         if (m_main) guard([this] { m_main->repaint(); });
     }
+    platform::take_stop_signals();
     // The pads are looked for once the first frame is up, which they would hold back.
     start_controllers();
     platform::run_loop({[this] { return step(); },
@@ -235,6 +237,7 @@ std::string Application::words(const base::Message& message) const {
 void Application::fail(const std::string& message) {
     if (m_failed) return;
     m_failed = true;
+    platform::take_stop_signals();
     print_error(message);
     // SDL's own box, which needs no face of ours (on X11 it draws with the server's fonts), and
     // only while our window is up: with no window at all it would look for a display of its own.
