@@ -38,7 +38,7 @@ std::string unreachable(const std::string& driver) {
 }
 
 // The video driver: those named in SDL_VIDEODRIVER, in their order, or else the desktop's own,
-// X11 then Wayland. SDL left to itself would go on to drivers that show nothing (offscreen,
+// X11 then Wayland (or Windows' own, on Windows). SDL left to itself would go on to drivers that show nothing (offscreen,
 // dummy), and the game would wait for ever for input no one can give; those are used only when
 // asked for by name. Throws a FatalError naming each driver tried and why it failed.
 void open_video() {
@@ -50,7 +50,7 @@ void open_video() {
             rest.remove_prefix(std::min(comma + 1, rest.size()));
         }
     } else {
-        for (const std::string desktop : {"x11", "wayland"})
+        for (const std::string desktop : {"x11", "wayland", "windows"})
             for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
                 if (desktop == SDL_GetVideoDriver(i)) drivers.push_back(desktop);
     }
