@@ -86,9 +86,11 @@ windows:
 	  SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null || echo 1767225600)} \
 	    tools/package-windows $(WINDOWS_BUILD) "$$prefix" $$(sed -n 's/^project(nugaroll VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
-# The Windows edition played under Wine in an X server of its own, its title compared with the Linux
-# game's (tests/windows/play).
+# The rules' tests built for Windows and run under Wine (tests/windows/unit), and the Windows edition
+# played under Wine in an X server of its own, its title compared with the Linux game's
+# (tests/windows/play).
 test-windows: windows build
+	JOBS=$(JOBS) tests/windows/unit $(WINDOWS_BUILD)-tests
 	tests/windows/play $(WINDOWS_BUILD) $(BUILD)
 
 # The browser edition's libraries, built with Emscripten once per machine into a cache outside the
@@ -108,4 +110,4 @@ check-format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(WINDOWS_BUILD)-tests $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
