@@ -245,7 +245,9 @@ void Application::fail(const std::string& message) {
     if (m_main && m_main->shown() && !platform::stop_signalled()) {
         const char* driver = SDL_GetCurrentVideoDriver();
         SDL_Window* parent = driver && std::string_view(driver) == "x11" ? nullptr : m_main->sdl_window();
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, to_utf8(m_title).c_str(), to_utf8(message).c_str(), parent);
+        if (!platform::show_system_box(platform::SystemBox::error, to_utf8(m_title), to_utf8(message),
+                                       m_main->sdl_window()))
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, to_utf8(m_title).c_str(), to_utf8(message).c_str(), parent);
     }
     terminate();
 }

@@ -6,6 +6,8 @@
 #include <SDL_syswm.h>
 #include <windows.h>
 
+#include <string>
+
 #include "platform/windows/seam.h"
 
 namespace platform {
@@ -83,6 +85,13 @@ std::optional<FrameExtents> frame_extents(SDL_Window* window) {
     const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
     if (!AdjustWindowRectEx(&frame, style, FALSE, ex_style)) return std::nullopt;
     return FrameExtents{-frame.left, frame.right, -frame.top, frame.bottom};
+}
+
+bool show_system_box(SystemBox kind, const std::string& caption, const std::string& text, SDL_Window* owner) {
+    const UINT icon = kind == SystemBox::error ? MB_ICONSTOP : 0;
+    MessageBoxW(hwnd_of(owner), windows::wide(text).c_str(), windows::wide(caption).c_str(),
+                MB_OK | icon | MB_SETFOREGROUND);
+    return true;
 }
 
 std::optional<double> desktop_text_dpi() {
