@@ -38,9 +38,9 @@ std::string unreachable(const std::string& driver) {
 }
 
 // The video driver: those named in SDL_VIDEODRIVER, in their order, or else the desktop's own,
-// X11 then Wayland (or Windows' own, on Windows). SDL left to itself would go on to drivers that show nothing (offscreen,
-// dummy), and the game would wait for ever for input no one can give; those are used only when
-// asked for by name. Throws a FatalError naming each driver tried and why it failed.
+// X11 then Wayland (or Windows' own, on Windows). SDL left to itself would go on to drivers that show nothing
+// (offscreen, dummy), and the game would wait for ever for input no one can give; those are used only when asked for by
+// name. Throws a FatalError naming each driver tried and why it failed.
 void open_video() {
     std::vector<std::string> drivers;
     if (const char* asked = std::getenv("SDL_VIDEODRIVER"); asked && *asked) {

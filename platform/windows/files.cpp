@@ -65,9 +65,9 @@ std::string file_identity(const std::string& path) {
     if (!told || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
     const auto number = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     const auto size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(number) + ":" + std::to_string(size) +
-           ":" + std::to_string(basic.LastWriteTime.QuadPart) + ":" + std::to_string(basic.ChangeTime.QuadPart) +
-           ":" + std::to_string(basic.FileAttributes);
+    return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(number) + ":" + std::to_string(size) + ":" +
+           std::to_string(basic.LastWriteTime.QuadPart) + ":" + std::to_string(basic.ChangeTime.QuadPart) + ":" +
+           std::to_string(basic.FileAttributes);
 }
 
 ReadingFile::ReadingFile(const std::string& path, bool follow_links) {
@@ -130,8 +130,7 @@ bool ReadingFile::still_at(const std::string& path) const {
     return same;
 }
 
-int write_new_file(const std::string&, const std::string& path, const std::string& hidden_stem,
-                   std::string_view data) {
+int write_new_file(const std::string&, const std::string& path, const std::string& hidden_stem, std::string_view data) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device seed;
     std::uniform_int_distribution<int> pick(0, sizeof letters - 2);
