@@ -114,6 +114,7 @@ private:
 
     std::string m_background;      // the name of the scene's picture
     bool m_builtin_script = true;  // whether the script loaded last is the built-in one, not an override
+    std::string m_commands_where;  // where the slots shown stand: "menu", or a choice line ("talk1:2")
 
     struct Reveal {
         std::vector<std::string> text;  // the rows to reveal

@@ -9,6 +9,7 @@
 #include "app/edition.h"
 #include "app/options.h"
 #include "app/paths.h"
+#include "app/reading.h"
 #include "app/startup.h"
 #include "content/resources.h"
 #include "gui/application.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     if (language_named) catalogue = app::read_catalogue(locale_folder(NUGAROLL_LOCALE_FROM_PROGRAM), edition, problem);
     if (!problem.empty()) std::fprintf(stderr, "nugaroll: %s\n", problem.c_str());
     app::set_edition(edition, std::move(catalogue), problem);
+    // The readings the Japanese voice says are read when speech first wants them.
+    app::set_readings_folder(locale_folder(NUGAROLL_LOCALE_FROM_PROGRAM));
     if (const int code = answer(options, player, installed, guide_folder(NUGAROLL_GUIDE_FROM_PROGRAM)); code >= 0)
         return code;
     set_data_folders(player, installed);

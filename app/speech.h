@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/speaker.h"
@@ -22,6 +23,10 @@ std::string speech_off_words();
 
 // A line's rows (Shift-JIS) as one text to speak (UTF-8): the rows joined, the brackets 「」 gone.
 std::string spoken_line(const std::vector<std::string>& rows);
+// Rows in UTF-8, one a line, as one text to speak: joined with a space between them in English and
+// none in Japanese, the brackets 「」 and the decoration symbols gone, the blanks between words one
+// space.
+std::string spoken_text(std::string_view rows);
 
 class Voice {
 public:
