@@ -37,9 +37,9 @@ std::string unreachable(const std::string& driver) {
 }
 
 // The video driver: those named in SDL_VIDEODRIVER, in their order, or else the desktop's own,
-// X11 then Wayland. SDL left to itself would go on to drivers that show nothing (offscreen,
-// dummy), and the game would wait for ever for input no one can give; those are used only when
-// asked for by name. Throws a FatalError naming each driver tried and why it failed.
+// X11 then Wayland (or Windows' own, on Windows). SDL left to itself would go on to drivers that show nothing
+// (offscreen, dummy), and the game would wait for ever for input no one can give; those are used only when asked for by
+// name. Throws a FatalError naming each driver tried and why it failed.
 void open_video() {
     std::vector<std::string> drivers;
     if (const char* asked = std::getenv("SDL_VIDEODRIVER"); asked && *asked) {
@@ -49,7 +49,7 @@ void open_video() {
             rest.remove_prefix(std::min(comma + 1, rest.size()));
         }
     } else {
-        for (const std::string desktop : {"x11", "wayland"})
+        for (const std::string desktop : {"x11", "wayland", "windows"})
             for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
                 if (desktop == SDL_GetVideoDriver(i)) drivers.push_back(desktop);
     }
@@ -248,7 +248,9 @@ void Application::fail(const std::string& message) {
     if (m_main && m_main->shown() && !platform::stop_signalled()) {
         const char* driver = SDL_GetCurrentVideoDriver();
         SDL_Window* parent = driver && std::string_view(driver) == "x11" ? nullptr : m_main->sdl_window();
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, to_utf8(m_title).c_str(), to_utf8(message).c_str(), parent);
+        if (!platform::show_system_box(platform::SystemBox::error, to_utf8(m_title), to_utf8(message),
+                                       m_main->sdl_window()))
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, to_utf8(m_title).c_str(), to_utf8(message).c_str(), parent);
     }
     terminate();
 }

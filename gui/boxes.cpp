@@ -425,6 +425,16 @@ void Application::present_box(BoxKind kind, const std::string& text, bool keep_l
         return;
     }
     refresh_main();
+    // Where the system's own box is the game's (Windows), it is shown instead.
+    if (platform::show_system_box(kind == BoxKind::error ? platform::SystemBox::error : platform::SystemBox::message,
+                                  to_utf8(m_title), to_utf8(text), b.owner)) {
+        SDL_PumpEvents();
+        if (platform::stop_signalled() || SDL_HasEvent(SDL_QUIT)) {
+            if (m_main) m_main->close();
+            terminate();
+        }
+        return;
+    }
     SDL_Window* window = open_box_window(b);
     if (!window) {
         print_error(text);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 struct SDL_Window;
@@ -45,6 +46,14 @@ struct FrameExtents {
 // _NET_REQUEST_FRAME_EXTENTS, waiting a moment for the answer. Nothing where no window manager
 // answers.
 std::optional<FrameExtents> frame_extents(SDL_Window* window);
+
+enum class SystemBox { message, error };
+
+// Where the system has a message box of its own, as the game's boxes are on Windows: shows `text`
+// under `caption` (both UTF-8) with one OK button, the stop icon for an error and no icon for a
+// message, owned by `owner` (disabled while it shows), and returns once it is closed: true. False
+// where the game draws its boxes itself (X11, Wayland): nothing is shown then.
+bool show_system_box(SystemBox kind, const std::string& caption, const std::string& text, SDL_Window* owner);
 
 // The text resolution the desktop asks for (X11's resource Xft.dpi), as the resource database of
 // the display the environment names holds it; nothing where it says none.
