@@ -48,6 +48,9 @@ void watch_stop_signals() {
     std::call_once(once, [] { SetConsoleCtrlHandler(on_control, TRUE); });
 }
 
+// The system calls the console's handler on a thread of its own: there is no thread of ours to start.
+void take_stop_signals() {}
+
 void windows::note_stop_signal() {
     g_signal = 1;
     const std::lock_guard lock(g_queue);
