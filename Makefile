@@ -10,7 +10,7 @@ WEB_PORT ?= 8000
 JOBS ?= $(shell nproc)
 CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build play test asan bench fuzz deb deb-check deb-reproducible windows-libs web-libs web web-serve test-web format check-format clean
+.PHONY: deps build play test asan bench fuzz deb deb-check deb-reproducible windows test-windows windows-libs web-libs web web-serve test-web format check-format clean
 
 # Every package of every purpose.
 deps:
@@ -74,6 +74,27 @@ windows-libs:
 	@JOBS=$(JOBS) tools/build-windows-libs >/dev/null
 	tests/windows/check-libs
 
+# The Windows edition: the game cross-built with MinGW-w64 on the libraries above, statically
+# linked, and packed as build-windows/nugaroll-VERSION-windows-x64.zip (the same bytes at every build
+# of one commit).
+WINDOWS_BUILD ?= build-windows
+windows:
+	@tools/install-deps windows
+	@prefix=$$(JOBS=$(JOBS) tools/build-windows-libs) && \
+	  cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_PREFIX_PATH="$$prefix" \
+	    -DNUGAROLL_TESTS=OFF >/dev/null && \
+	  cmake --build $(WINDOWS_BUILD) -j $(JOBS) && \
+	  SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null || echo 1767225600)} \
+	    tools/package-windows $(WINDOWS_BUILD) "$$prefix" $$(sed -n 's/^project(nugaroll VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+
+# The rules' tests built for Windows and run under Wine (tests/windows/unit), and the Windows edition
+# played under Wine in an X server of its own, its title compared with the Linux game's
+# (tests/windows/play).
+test-windows: windows build
+	JOBS=$(JOBS) tests/windows/unit $(WINDOWS_BUILD)-tests
+	tests/windows/play $(WINDOWS_BUILD) $(BUILD)
+
 # The browser edition's libraries, built with Emscripten once per machine into a cache outside the
 # clone (docs/WEB.md), and a page drawn with them checked in headless Chromium.
 web-libs:
@@ -91,7 +112,7 @@ check-format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(WINDOWS_BUILD)-tests $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WEB_BUILD)
 
 # The browser edition: the game built with Emscripten against those libraries, its page left in
 # $(WEB_BUILD)/site for any static web server; web-serve serves it on 127.0.0.1:$(WEB_PORT).

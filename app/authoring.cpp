@@ -164,7 +164,7 @@ int export_scripts(const std::string& folder) {
 void try_script(TForm1& form, const Trying& trying) {
     gui::Application::instance().guard([&] {
         // The window first, so that the first line is revealed on the screen.
-        form.form.show();
+        form.view.form.show();
         // Without a stage given, the core plays the script at the stage its menu would.
         form.send({game::Input::Kind::trying, 0, trying.name, trying.stage, trying.flags});
     });
@@ -254,8 +254,8 @@ void TryWatch::start() {
     if (totals.errors > 0) {
         // The errors, each with its place, in the box over the window; the game waits for the next
         // save.
-        m_form.form.show();
-        m_form.speak_box(gui::sjis(shown.box()));
+        m_form.view.form.show();
+        m_form.narrator.speak_box(gui::sjis(shown.box()));
         gui::Application::instance().show_error(gui::sjis(shown.box()), shown.box_says_more());
         return;
     }

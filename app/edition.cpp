@@ -186,8 +186,7 @@ std::string shown(std::string_view context, const std::string& sjis) {
     return found ? gui::sjis(*found) : sjis;
 }
 
-std::vector<std::string> shown_rows(std::string_view context, const std::vector<std::string>& sjis) {
-    if (g_edition == Edition::japanese) return sjis;
+std::string catalogue_key(const std::vector<std::string>& sjis) {
     // The catalogue keys a line by its rows as the script writes them: without the two spaces the
     // game puts before each row after the one that holds a 「, and without empty rows at the end.
     std::vector<std::string_view> rows;
@@ -200,7 +199,12 @@ std::vector<std::string> shown_rows(std::string_view context, const std::vector<
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     std::string msgid;
     for (std::size_t k = 0; k < rows.size(); ++k) msgid += (k > 0 ? "\n" : "") + gui::to_utf8(rows[k]);
-    const auto found = g_catalogue.find(context, msgid);
+    return msgid;
+}
+
+std::vector<std::string> shown_rows(std::string_view context, const std::vector<std::string>& sjis) {
+    if (g_edition == Edition::japanese) return sjis;
+    const auto found = g_catalogue.find(context, catalogue_key(sjis));
     if (!found) return sjis;
     std::vector<std::string> out;
     for (std::string_view rest = *found;;) {

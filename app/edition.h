@@ -82,6 +82,10 @@ Catalogue read_catalogue(const std::string& locale_folder, Edition edition, std:
 // in `context`, as Shift-JIS; `sjis` itself when there is none or the edition is Japanese.
 std::string shown(std::string_view context, const std::string& sjis);
 
+// The key of a line's rows (Shift-JIS, the indent after a 「 as the game sets it) in a catalogue:
+// the rows as the script writes them, in UTF-8, joined by "\n", without empty rows at the end.
+std::string catalogue_key(const std::vector<std::string>& sjis);
+
 // The rows of a line the player reads, in the edition: the catalogue's translation of the rows
 // `sjis` (Shift-JIS, the indent after a 「 as the game sets it) in `context`, one row a line of the
 // translation, set without indent; `sjis` itself when there is none or the edition is Japanese.

@@ -1,6 +1,7 @@
 // The keyboard's focus on the command slots, and the game controller: Up and Down (Tab and
 // Shift+Tab, the d-pad, the left stick) move the focus among the slots the game offers, Enter,
-// Space or A take the focused slot; with no focus they go on as a click does.
+// Space or A take the focused slot; with no focus they go on as a click does. The pointer on a slot
+// lights it, and takes the highlight back from the focus.
 #include <cstdlib>
 
 #include "app/form.h"
@@ -56,9 +57,9 @@ void TForm1::FormPad(const gui::Event& pad) {
     else if (pad.button_name == "A")
         press_enter();
     else if (pad.button_name == "Start")
-        form.set_fullscreen(!form.fullscreen());
+        view.form.set_fullscreen(!view.form.fullscreen());
     else if (pad.button_name == "Y")
-        toggle_speaking();
+        narrator.toggle_speaking();
 }
 
 // The next slot offered after the focus (`step` 1) or before it (-1), round from the last to the
@@ -96,4 +97,40 @@ void TForm1::press_enter() {
         send({game::Input::Kind::choose, m_focus});
     else
         send({game::Input::Kind::advance});
+}
+
+// The pointer on a slot takes the highlight back from the keyboard's focus, and says the slot once
+// as it comes onto it.
+void TForm1::ComMouseMove(gui::Control& Sender, int, int) {
+    if (m_focus != 0) clear_focus();
+    for (std::int32_t k = 1; k <= 4; ++k) {
+        if (&view.com(k) != &Sender) continue;
+        view.light(k, true);
+        m_pointed = k;
+        narrator.point(k);
+    }
+}
+
+void TForm1::ComMouseLeave(gui::Control& Sender) {
+    for (std::int32_t k = 1; k <= 4; ++k)
+        if (&view.com(k) == &Sender) view.light(k, false);
+    narrator.point(0);
+    m_pointed = 0;
+}
+
+// The focused slot is drawn as the slot under the pointer, and alone: the one the pointer left
+// pink goes back to the panel colour. The slot is said as the focus comes onto it.
+void TForm1::focus_slot(std::int32_t k) {
+    if (k != m_focus) narrator.speak_slot(k);
+    set_focus(k);
+}
+
+void TForm1::set_focus(std::int32_t k) {
+    for (std::int32_t slot = 1; slot <= 4; ++slot) view.light(slot, slot == k);
+    m_focus = k;
+}
+
+void TForm1::clear_focus() {
+    if (m_focus != 0) view.light(m_focus, false);
+    m_focus = 0;
 }

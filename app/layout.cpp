@@ -1,11 +1,11 @@
-// The window's layout: its controls, colours and fonts, the page cursor and the hover colour of the
+// The view's layout: its controls, colours and fonts, the page cursor and the hover colour of the
 // command slots.
 #include <array>
 #include <utility>
 #include <vector>
 
-#include "app/form.h"
 #include "app/layout.h"
+#include "app/view.h"
 #include "gui/application.h"
 #include "gui/resources.h"
 #include "gui/text.h"
@@ -50,31 +50,26 @@ std::shared_ptr<gui::Font> text_font(gui::Font::Reading reading) {
     return gui::Font::open(text_face_families(), text_face_height, reading);
 }
 
-TForm1::TForm1(game::Random random)
-    : core(*this, std::move(random)), form(gui::sjis("NUGAROLL GIRL"), 600, 420), Backimg("Backimg", {0, 0, 600, 420}),
+namespace app {
+
+View::View(const Library& library)
+    : form(gui::sjis("NUGAROLL GIRL"), 600, 420), Backimg("Backimg", {0, 0, 600, 420}),
       Clicklabel("Clicklabel", {0, 0, 600, 420}), Select_label("Select_label", {352, 330, 114, 25}),
       Chara("Chara", {210, 66, 185, 306}), Com1("Com1", {456, 248, 114, 27}), Com2("Com2", {456, 281, 114, 27}),
       Com3("Com3", {456, 314, 114, 27}), Com4("Com4", {456, 347, 114, 27}), window("window", {24, 293, 240, 86}),
-      Meswin("Meswin", meswin_bounds), Pagecursor("Pagecursor", {224, 361, 23, 11}) {
+      Meswin("Meswin", meswin_bounds), Pagecursor("Pagecursor", {224, 361, 23, 11}), m_library(library) {
     build_layout();
-    gui::Application::instance().guard([this] { apply(core.FormCreate()); });
 }
 
-// The reveal's timer calls back into the form: it goes with it.
-TForm1::~TForm1() { gui::Application::instance().cancel_timer(); }
+View::~View() { gui::Application::instance().cancel_timer(); }
 
-void TForm1::build_layout() {
+void View::build_layout() {
     for (gui::Control* c : std::initializer_list<gui::Control*>{&Backimg, &Clicklabel, &Select_label, &Chara, &Com1,
                                                                 &Com2, &Com3, &Com4, &window, &Meswin, &Pagecursor})
         form.add(*c);
 
-    form.on_key = [this](const gui::Event& key) { FormKeyPress(key); };
-    form.on_controller = [this](const gui::Event& pad) { FormPad(pad); };
-    form.on_close_request = [this] { FormCloseQuery(); };
-
     const auto font = text_font();
     Clicklabel.set_transparent(true);
-    Clicklabel.on_click = [this](gui::Control& sender) { ClicklabelClick(sender); };
 
     Select_label.set_transparent(true);
     Select_label.set_font(font, white);
@@ -89,9 +84,6 @@ void TForm1::build_layout() {
         slot->set_color(panel_colour);
         slot->set_font(font, white);
         slot->set_vertical_centre(true);
-        slot->on_click = [this](gui::Control& sender) { commandclick(sender); };
-        slot->on_mouse_move = [this](gui::Control& sender, int x, int y) { ComMouseMove(sender, x, y); };
-        slot->on_mouse_leave = [this](gui::Control& sender) { ComMouseLeave(sender); };
     }
 
     window.set_color(panel_colour);
@@ -108,9 +100,9 @@ void TForm1::build_layout() {
         [this] { form.set_icon(gui::Bitmap::from_icon_dib(gui::find_resource("ICON", "MAINICON"))); });
 }
 
-gui::Label& TForm1::com(std::int32_t slot) { return const_cast<gui::Label&>(std::as_const(*this).com(slot)); }
+gui::Label& View::com(std::int32_t slot) { return const_cast<gui::Label&>(std::as_const(*this).com(slot)); }
 
-const gui::Label& TForm1::com(std::int32_t slot) const {
+const gui::Label& View::com(std::int32_t slot) const {
     switch (slot) {
     case 1: return Com1;
     case 2: return Com2;
@@ -119,40 +111,6 @@ const gui::Label& TForm1::com(std::int32_t slot) const {
     }
 }
 
-// The pointer on a slot takes the highlight back from the keyboard's focus, and says the slot once
-// as it comes onto it.
-void TForm1::ComMouseMove(gui::Control& Sender, int, int) {
-    if (m_focus != 0) clear_focus();
-    static_cast<gui::Label&>(Sender).set_color(hover_colour);
-    for (std::int32_t k = 1; k <= 4; ++k) {
-        if (&com(k) != &Sender) continue;
-        m_pointed = k;
-        if (k != m_slot_spoken) {
-            m_slot_spoken = k;
-            speak_slot(k);
-        }
-    }
-}
+void View::light(std::int32_t slot, bool lit) { com(slot).set_color(lit ? hover_colour : panel_colour); }
 
-void TForm1::ComMouseLeave(gui::Control& Sender) {
-    static_cast<gui::Label&>(Sender).set_color(panel_colour);
-    m_slot_spoken = 0;
-    m_pointed = 0;
-}
-
-// The focused slot is drawn as the slot under the pointer, and alone: the one the pointer left
-// pink goes back to the panel colour. The slot is said as the focus comes onto it.
-void TForm1::focus_slot(std::int32_t k) {
-    if (k != m_focus) speak_slot(k);
-    set_focus(k);
-}
-
-void TForm1::set_focus(std::int32_t k) {
-    for (std::int32_t slot = 1; slot <= 4; ++slot) com(slot).set_color(slot == k ? hover_colour : panel_colour);
-    m_focus = k;
-}
-
-void TForm1::clear_focus() {
-    if (m_focus != 0) com(m_focus).set_color(panel_colour);
-    m_focus = 0;
-}
+}  // namespace app

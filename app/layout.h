@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/game.h"
 #include "gui/control.h"
@@ -17,5 +18,9 @@ inline constexpr gui::Rect meswin_bounds{40, 305, 220, 50};
 inline constexpr gui::Rect slot_bounds{456, 248, 114, 27};
 std::string slot_prefix(std::int32_t slot);
 
-// The text face: a proportional Japanese Gothic at 13 pixels.
+// The game's text face, in its window and its boxes: a proportional Japanese Gothic by the names it
+// goes by, 13 pixels high.
+const std::vector<std::string>& text_face_families();
+constexpr int text_face_height = 13;
+// The text face opened.
 std::shared_ptr<gui::Font> text_font(gui::Font::Reading reading = gui::Font::Reading::as_needed);

@@ -1,10 +1,12 @@
-// Where the game reads its scripts and her pictures: override files in the data folders, else the
-// built-in scripts.
+// The library: where the game reads its scripts and her pictures (override files in the data
+// folders, else the built-in scripts), and what the player reads of its scripts in the edition.
+#include "app/library.h"
+
 #include <exception>
 #include <optional>
 #include <utility>
 
-#include "app/form.h"
+#include "app/edition.h"
 #include "app/paths.h"
 #include "gui/bitmap.h"
 #include "gui/error.h"
@@ -12,7 +14,9 @@
 #include "gui/resources.h"
 #include "script/bytes.h"
 
-std::optional<base::Message> TForm1::load_script(const std::string& storyname, LineBuffer& into) {
+namespace app {
+
+std::optional<base::Message> Library::load_script(const std::string& storyname, LineBuffer& into) {
     try {
         // The game spells the override ".\text\" + name + ".txt": the folder text in the working
         // directory, else in the player's data folder.
@@ -39,7 +43,7 @@ std::optional<base::Message> TForm1::load_script(const std::string& storyname, L
 // Each picture named is read from its file where it stands, once a line. Only the last one named
 // stays shown, so only that one is kept beside the one she holds: a line naming 800 distinct
 // pictures of 640 × 480 would otherwise hold a gigabyte at once.
-game::Library::PicturesRead TForm1::read_pictures(const std::vector<std::string>& names) {
+Library::PicturesRead Library::read_pictures(const std::vector<std::string>& names) {
     // The name is five bytes of the script: "files/" + name + ".bmp" cannot leave files/, so a
     // code may name a folder, with "\\" read as "/" as the scripts were written to.
     std::vector<std::string> paths;
@@ -85,4 +89,19 @@ game::Library::PicturesRead TForm1::read_pictures(const std::vector<std::string>
 }
 
 // Each new line reads its files again, so an edited picture shows at once.
-void TForm1::new_line() { m_read.clear(); }
+void Library::new_line() { m_read.clear(); }
+
+std::vector<std::string> Library::shown_rows(const game::Effect& e) const {
+    return m_builtin_script ? app::shown_rows(e.text, e.rows) : e.rows;
+}
+
+std::string Library::shown_words(const std::string& where, const game::Effect::Slot& slot) const {
+    if (where != "menu" && !m_builtin_script) return slot.words;
+    return app::shown(where == "menu" ? where : where + ":choice" + std::to_string(slot.number), slot.words);
+}
+
+std::string shown_box(const game::Effect& e) {
+    return e.kind == game::Effect::Kind::message_box ? app::shown("farewell", e.text) : app::shown_message(e.message);
+}
+
+}  // namespace app

@@ -9,6 +9,7 @@
 #include "app/edition.h"
 #include "app/options.h"
 #include "app/paths.h"
+#include "app/reading.h"
 #include "app/startup.h"
 #include "content/resources.h"
 #include "gui/application.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     if (language_named) catalogue = app::read_catalogue(locale_folder(NUGAROLL_LOCALE_FROM_PROGRAM), edition, problem);
     if (!problem.empty()) std::fprintf(stderr, "nugaroll: %s\n", problem.c_str());
     app::set_edition(edition, std::move(catalogue), problem);
+    // The readings the Japanese voice says are read when speech first wants them.
+    app::set_readings_folder(locale_folder(NUGAROLL_LOCALE_FROM_PROGRAM));
     if (const int code = answer(options, player, installed, guide_folder(NUGAROLL_GUIDE_FROM_PROGRAM)); code >= 0)
         return code;
     set_data_folders(player, installed);
@@ -48,13 +51,14 @@ int main(int argc, char** argv) {
     // terminal and exit code 1, never an abort.
     try {
         const auto form = app::start_up();
-        const int scale = gui::screen_scale(options.scale, form->form.client_width(), form->form.client_height());
+        const int scale =
+            gui::screen_scale(options.scale, form->view.form.client_width(), form->view.form.client_height());
         if (options.scale && scale < *options.scale)
             std::fprintf(stderr, "nugaroll: --scale %d does not fit the screen; drawing at %d\n", *options.scale,
                          scale);
-        form->form.set_scale(scale);
+        form->view.form.set_scale(scale);
         // An author's try goes straight to the script: the title is never on the screen.
-        if (options.speak) form->set_speaking(true, options.action != Options::Action::try_script);
+        if (options.speak) form->narrator.set_speaking(true, options.action != Options::Action::try_script);
         std::unique_ptr<TryWatch> watch;
         if (options.action == Options::Action::try_script && options.watch)
             watch = std::make_unique<TryWatch>(*form, options.trying);

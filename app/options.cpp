@@ -3,6 +3,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,8 @@ namespace {
 
 // The help in English, a paragraph at a time as the catalogues translate it (po/ja.po has the
 // Japanese; tools/update-po takes the paragraphs from here). Every line fits a terminal of 80
-// columns, but for the folders it names.
+// columns, but for the folders it names. The scripts --try takes and the stages it starts them at
+// are the core's (game/scripts.h), filled in where the paragraph has its %s.
 constexpr std::string_view help_text =
     "Usage: nugaroll [--help | --version] [--scale N]\n"
     "                [--lang ja|en] [--speak]\n"
@@ -73,11 +75,11 @@ constexpr std::string_view help_text =
     "                        prints PATH:LINE:COLUMN: error|warning: MESSAGE, then\n"
     "                        a summary; exit status 1 if there was an error\n"
     "  --export-scripts DIR  write the built-in scripts into DIR as <script>.txt\n"
-    "  --try SCRIPT          start the game straight in SCRIPT: call1-3, name1-5,\n"
-    "                        talk1-10, touch1-5, sayonara1-3 or sugusayonara\n"
+    "  --try SCRIPT          start the game straight in SCRIPT, one of the scripts\n"
+    "                        %s\n"
     "    --flag N=V          with flag N (1 to 50) set to V first; may be repeated\n"
-    "    --stage S           at story stage S (by default 0 for the call scripts,\n"
-    "                        1 for the others)\n"
+    "    --stage S           at story stage S (by default %s for the call scripts,\n"
+    "                        %s for the others)\n"
     "    --watch             start the script again each time its file, or a\n"
     "                        picture it shows, is saved\n"
     "\n"
@@ -85,11 +87,39 @@ constexpr std::string_view help_text =
     "  %s\n"
     "  (in Japanese: SCRIPTING.ja.md beside it)\n";
 
+// `text` broken at its spaces into lines of at most `width` columns, each after the first starting
+// at column `indent`, as the help's lines under an option do.
+std::string wrapped(const std::string& text, std::size_t indent, std::size_t width) {
+    std::string out;
+    std::size_t column = indent;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::size_t length = end - at;
+        if (column > indent && column + 1 + length > width) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (column > indent) {
+            out += ' ';
+            ++column;
+        }
+        out.append(text, at, length);
+        column += length;
+        at = end + 1;
+    }
+    return out;
+}
+
 void print_usage(const std::string& player, const std::string& installed, const std::string& guide) {
     const std::string usage = app::shown_paragraphs("help", help_text);
+    // The stage a script starts at without --stage: the core's rule, for the call scripts and for
+    // the rest.
+    const auto stage = [](std::string_view group) {
+        return std::to_string(game::starting_stage(std::string(group) + "1"));
+    };
     std::fputs(app::fill(usage, {player.empty() ? "(no data folder: neither XDG_DATA_HOME nor a home is set)"
                                                 : gui::path_utf8(player),
                                  installed.empty() ? "(none)" : gui::path_utf8(installed),
+                                 wrapped(game::script_list(), 24, 80), stage("call"), stage("talk"),
                                  guide.empty() ? "docs/SCRIPTING.md in the game's sources"
                                                : gui::path_utf8(guide + "/SCRIPTING.md")})
                    .c_str(),

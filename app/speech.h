@@ -3,8 +3,10 @@
 // player asks for it (--speak, or V in play): then, and only then, the speaker is made.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/speaker.h"
@@ -20,8 +22,16 @@ std::string title_words();
 std::string speech_on_words();
 std::string speech_off_words();
 
+// A slot's words (UTF-8) as they are said: a built-in choice's or a menu word's reading where it
+// has one. `where` is where the slots stand ("menu", or a choice line), `k` the slot, `builtin`
+// whether the script is a built-in one.
+std::string spoken_words(const std::string& where, std::int32_t k, const std::string& words, bool builtin);
 // A line's rows (Shift-JIS) as one text to speak (UTF-8): the rows joined, the brackets 「」 gone.
 std::string spoken_line(const std::vector<std::string>& rows);
+// Rows in UTF-8, one a line, as one text to speak: joined with a space between them in English and
+// none in Japanese, the brackets 「」 and the decoration symbols gone, the blanks between words one
+// space.
+std::string spoken_text(std::string_view rows);
 
 class Voice {
 public:

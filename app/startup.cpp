@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/edition.h"
+#include "app/layout.h"
 #include "content/resources.h"
 #include "gui/application.h"
 #include "gui/resources.h"
@@ -20,7 +21,7 @@ std::unique_ptr<TForm1> start_up(game::Random random) {
     app.set_title(gui::sjis("NUGAROLL GIRL"));
     app.set_box_font(text_face_families(), text_face_height);
     auto form = std::make_unique<TForm1>(std::move(random));
-    app.set_main_window(&form->form);
+    app.set_main_window(&form->view.form);
     return form;
 }
 

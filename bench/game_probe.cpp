@@ -79,10 +79,10 @@ int main(int argc, char** argv) {
     const auto started = app::start_up();
     TForm1& form = *started;
     if (mode == "frame") {
-        if (argc > 2) form.form.set_scale(std::atoi(argv[2]));
+        if (argc > 2) form.view.form.set_scale(std::atoi(argv[2]));
         // The start of Application::run: the window shown and its first frame presented.
-        app.guard([&] { form.form.show(); });
-        form.form.repaint();
+        app.guard([&] { form.view.form.show(); });
+        form.view.form.repaint();
         std::printf("presented\n");
         std::fflush(stdout);
         return 0;
@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
         if (!gui::start_controllers()) return 1;
         test_support::VirtualPad pad;
         if (!pad.plugged()) return 1;
-        app.guard([&] { form.form.show(); });
-        form.form.repaint();
+        app.guard([&] { form.view.form.show(); });
+        form.view.form.repaint();
         for (int tries = 0; tries < 400 && gui::controllers_open() == 0; ++tries) {
             app.settle();
             SDL_Delay(5);
@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
     std::string errors;
     app.box_presenter = [&](gui::BoxKind, const std::string&, const std::string& text) { errors += text + "\n"; };
     app.sleeper = [](int) {};
-    app.guard([&] { form.form.show(); });
-    form.form.repaint();
+    app.guard([&] { form.view.form.show(); });
+    form.view.form.repaint();
     const int played = play_all(form);
     std::printf("played %d\n%s\n", played, peak_resident().c_str());
     if (!errors.empty()) std::printf("errors: %s", gui::to_utf8(errors).c_str());

@@ -60,7 +60,7 @@ public:
         app.box_presenter = [this](gui::BoxKind, const std::string&, const std::string& text) { m_error = text; };
         app.sleeper = [](int) {};
         form = app::start_up();
-        form->form.show();
+        form->view.form.show();
         app.settle();
         // The main screen, then the message state with the character shown.
         send({game::Input::Kind::advance});
@@ -123,7 +123,7 @@ std::vector<std::string> step_texts(const std::string& line) {
     auto& app = gui::Application::instance();
     stage().play_line(line);  // the script of the line started
     std::vector<std::string> texts;
-    app.sleeper = [&](int) { texts.push_back(stage().form->Meswin.caption()); };
+    app.sleeper = [&](int) { texts.push_back(stage().form->view.Meswin.caption()); };
     stage().play_line(line);
     app.sleeper = no_sleep;
     return texts;
@@ -137,7 +137,7 @@ void BM_RevealStep(benchmark::State& state) {
     TForm1& form = *stage().form;
     std::size_t i = 0;
     for (auto _ : state) {
-        form.Meswin.set_caption(texts[i]);
+        form.view.Meswin.set_caption(texts[i]);
         app.processmessages();
         i = i + 1 == texts.size() ? 0 : i + 1;
     }
@@ -150,15 +150,15 @@ void BM_RevealStepAtScale2(benchmark::State& state) {
     auto& app = gui::Application::instance();
     const std::vector<std::string> texts = step_texts(three_row_line());
     TForm1& form = *stage().form;
-    form.form.set_scale(2);
+    form.view.form.set_scale(2);
     app.processmessages();
     std::size_t i = 0;
     for (auto _ : state) {
-        form.Meswin.set_caption(texts[i]);
+        form.view.Meswin.set_caption(texts[i]);
         app.processmessages();
         i = i + 1 == texts.size() ? 0 : i + 1;
     }
-    form.form.set_scale(1);
+    form.view.form.set_scale(1);
     app.processmessages();
     state.counters["steps"] = static_cast<double>(texts.size());
 }
@@ -189,7 +189,7 @@ void BM_ClickmesLineSpeaking(benchmark::State& state) {
                                                ("nugaroll-bench-" + std::to_string(::getpid()) + ".sock"));
     setenv("SPEECHD_ADDRESS", service.address().c_str(), 1);
     TForm1& form = *stage().form;
-    form.set_speaking(true);
+    form.narrator.set_speaking(true);
     app.sleeper = no_sleep;
     stage().play_line(line);
     const auto spoken = [](const std::vector<std::string>& r) {
@@ -199,7 +199,7 @@ void BM_ClickmesLineSpeaking(benchmark::State& state) {
         state.SkipWithError("the game never spoke to the stand-in service");
     const double service_start = service.cpu_ns();
     for (auto _ : state) stage().play_line(line);
-    form.set_speaking(false);
+    form.narrator.set_speaking(false);
     state.counters["steps"] = steps;
     // The stand-in's own work, in the CPU time of the process, is not the game's.
     state.counters["service_cpu_ns"] =

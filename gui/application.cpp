@@ -2,7 +2,6 @@
 #include "gui/application.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <cstdlib>
 #include <string_view>
@@ -38,9 +37,9 @@ std::string unreachable(const std::string& driver) {
 }
 
 // The video driver: those named in SDL_VIDEODRIVER, in their order, or else the desktop's own,
-// X11 then Wayland. SDL left to itself would go on to drivers that show nothing (offscreen,
-// dummy), and the game would wait for ever for input no one can give; those are used only when
-// asked for by name. Throws a FatalError naming each driver tried and why it failed.
+// X11 then Wayland (or Windows' own, on Windows). SDL left to itself would go on to drivers that show nothing
+// (offscreen, dummy), and the game would wait for ever for input no one can give; those are used only when asked for by
+// name. Throws a FatalError naming each driver tried and why it failed.
 void open_video() {
     std::vector<std::string> drivers;
     if (const char* asked = std::getenv("SDL_VIDEODRIVER"); asked && *asked) {
@@ -50,7 +49,7 @@ void open_video() {
             rest.remove_prefix(std::min(comma + 1, rest.size()));
         }
     } else {
-        for (const std::string desktop : {"x11", "wayland"})
+        for (const std::string desktop : {"x11", "wayland", "windows"})
             for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
                 if (desktop == SDL_GetVideoDriver(i)) drivers.push_back(desktop);
     }
@@ -81,6 +80,7 @@ Application& Application::instance() {
 void Application::initialize() {
     if (m_initialized) return;
     // Before SDL and its threads: SIGINT and SIGTERM end the game wherever it is (platform/signals.h).
+    // The thread that takes them starts once the first frame is up.
     platform::watch_stop_signals();
     // Pictures (a megabyte for a full-window one) get memory of their own from the system and give
     // it back when freed. By default the C library would start keeping blocks that size in its
@@ -97,12 +97,13 @@ void Application::initialize() {
     if (SDL_Init(0) != 0) throw FatalError(SDL_GetError());
     open_video();
     platform::set_event_queue_up(true);
-    if (!TTF_WasInit() && TTF_Init() != 0) throw FatalError(TTF_GetError());
+    // SDL2_ttf is started with the first face opened (Font::ttf): the title draws no text.
     m_initialized = true;
 }
 
 void Application::shutdown() {
     if (!m_initialized) return;
+    platform::take_stop_signals();
     stop_controllers();
     platform::set_event_queue_up(false);
     SDL_Quit();
@@ -122,6 +123,7 @@ void Application::run() {
         guard([this] { m_main->show(); });
         if (m_main) guard([this] { m_main->repaint(); });
     }
+    platform::take_stop_signals();
     // The pads are looked for once the first frame is up, which they would hold back.
     start_controllers();
     platform::run_loop({[this] { return step(); },
@@ -235,6 +237,7 @@ std::string Application::words(const base::Message& message) const {
 void Application::fail(const std::string& message) {
     if (m_failed) return;
     m_failed = true;
+    platform::take_stop_signals();
     print_error(message);
     // SDL's own box, which needs no face of ours (on X11 it draws with the server's fonts), and
     // only while our window is up: with no window at all it would look for a display of its own.
@@ -245,7 +248,9 @@ void Application::fail(const std::string& message) {
     if (m_main && m_main->shown() && !platform::stop_signalled()) {
         const char* driver = SDL_GetCurrentVideoDriver();
         SDL_Window* parent = driver && std::string_view(driver) == "x11" ? nullptr : m_main->sdl_window();
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, to_utf8(m_title).c_str(), to_utf8(message).c_str(), parent);
+        if (!platform::show_system_box(platform::SystemBox::error, to_utf8(m_title), to_utf8(message),
+                                       m_main->sdl_window()))
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, to_utf8(m_title).c_str(), to_utf8(message).c_str(), parent);
     }
     terminate();
 }

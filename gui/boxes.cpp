@@ -401,12 +401,6 @@ void Application::present_box(BoxKind kind, const std::string& text, bool keep_l
         return;
     }
     if (m_failed) return;
-    // A system that shows boxes itself (the browser's page) shows this one, the game waiting for it.
-    if (platform::show_system_box(to_utf8(m_title), to_utf8(text))) {
-        // What was pressed or clicked while it was up is not the game's.
-        SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
-        return;
-    }
     BoxLayout b{kind, m_title, text, keep_last_line};
     try {
         initialize();
@@ -431,6 +425,16 @@ void Application::present_box(BoxKind kind, const std::string& text, bool keep_l
         return;
     }
     refresh_main();
+    // Where the system's own box is the game's (Windows, the browser's page), it is shown instead.
+    if (platform::show_system_box(kind == BoxKind::error ? platform::SystemBox::error : platform::SystemBox::message,
+                                  to_utf8(m_title), to_utf8(text), b.owner)) {
+        SDL_PumpEvents();
+        if (platform::stop_signalled() || SDL_HasEvent(SDL_QUIT)) {
+            if (m_main) m_main->close();
+            terminate();
+        }
+        return;
+    }
     SDL_Window* window = open_box_window(b);
     if (!window) {
         print_error(text);

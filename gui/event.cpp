@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/watch.h"
+#include "platform/signals.h"
 #include "platform/wait.h"
 
 namespace gui {
@@ -209,6 +210,8 @@ Event translate(const SDL_Event& e) {
 
 bool wait_event(Event& event, int timeout_ms, int display_fd) {
     using Clock = std::chrono::steady_clock;
+    // A stop signal must end any wait for input.
+    platform::take_stop_signals();
     SDL_Event e;
     if (!g_controllers_started) {
         const int got = timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout_ms);
@@ -277,6 +280,7 @@ bool wait_event(Event& event, int timeout_ms, int display_fd) {
 
 bool wait_event_until(Event& event, std::chrono::steady_clock::time_point deadline, int display_fd) {
     using Clock = std::chrono::steady_clock;
+    platform::take_stop_signals();
     if (display_fd >= 0) {
         for (;;) {
             pump_events();

@@ -2,6 +2,7 @@
 #include "gui/files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -23,10 +24,14 @@ namespace {
 
 // The path from the root, without "." and ".." steps or doubled slashes, as the message shows it;
 // the path as given when the working folder is unknown. Only the text is worked on: no link is
-// followed and nothing needs to exist.
+// followed and nothing needs to exist. A drive ("C:", as Windows' paths begin) is the root it
+// starts from, and the path is shown with Windows' "\\" there.
 std::string full_path(const std::string& path) {
+    const auto on_drive = [](const std::string& p) {
+        return p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]));
+    };
     std::string joined = path;
-    if (path.empty() || path[0] != '/') {
+    if (path.empty() || (path[0] != '/' && !on_drive(path))) {
         const std::string cwd = platform::working_folder();
         if (cwd.empty()) return path;
         joined = cwd + "/" + path;
@@ -37,13 +42,18 @@ std::string full_path(const std::string& path) {
         if (end == std::string::npos) end = joined.size();
         const std::string step = joined.substr(at, end - at);
         if (step == "..") {
-            if (!steps.empty()) steps.pop_back();
+            // Nothing is above a drive.
+            if (!steps.empty() && !(steps.size() == 1 && on_drive(joined))) steps.pop_back();
         } else if (!step.empty() && step != ".") {
             steps.push_back(step);
         }
         at = end + 1;
     }
     std::string full;
+    if (on_drive(joined)) {
+        for (const std::string& step : steps) full += (full.empty() ? "" : "\\") + step;
+        return steps.size() == 1 ? full + "\\" : full;
+    }
     for (const std::string& step : steps) full += "/" + step;
     return full.empty() ? "/" : full;
 }

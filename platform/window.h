@@ -47,14 +47,17 @@ struct FrameExtents {
 // answers.
 std::optional<FrameExtents> frame_extents(SDL_Window* window);
 
+enum class SystemBox { message, error };
+
+// Where the system has a message box of its own, as the game's boxes are on Windows: shows `text`
+// under `caption` (both UTF-8) with one OK button, the stop icon for an error and no icon for a
+// message, owned by `owner` (disabled while it shows), and returns once it is closed: true. False
+// where the game draws its boxes itself (X11, Wayland): nothing is shown then.
+bool show_system_box(SystemBox kind, const std::string& caption, const std::string& text, SDL_Window* owner);
+
 // The text resolution the desktop asks for (X11's resource Xft.dpi), as the resource database of
 // the display the environment names holds it; nothing where it says none.
 std::optional<double> desktop_text_dpi();
-
-// A box the system shows by itself (the browser's: a dialog of the page), with its caption and its
-// text in UTF-8, returning once it is closed; false where the system has none and the toolkit
-// draws its own (Linux).
-bool show_system_box(const std::string& caption, const std::string& text);
 
 // Xft.dpi from the text of the X resource database ("Xft.dpi:\t192" on a line of its own).
 std::optional<double> xft_dpi_from_resources(std::string_view resources);

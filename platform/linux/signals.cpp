@@ -32,6 +32,8 @@ std::atomic<int> g_signal{0};
 std::mutex g_queue;
 bool g_queue_up = false;
 std::atomic<bool> g_ending{false};
+// Whether the signals are blocked and wait for the thread that takes them.
+bool g_blocked = false;
 
 void queue_quit() {
     SDL_Event quit{};
@@ -110,7 +112,14 @@ void watch_stop_signals() {
         g_program = getpid();
         pthread_atfork(nullptr, nullptr, after_fork_in_child);
         pthread_sigmask(SIG_BLOCK, &g_watched, nullptr);
-        std::thread(watch).detach();
+        g_blocked = true;
+    });
+}
+
+void take_stop_signals() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (g_blocked) std::thread(watch).detach();
     });
 }
 

@@ -65,7 +65,11 @@ struct SaveWatch::State {
         std::set<std::string> there;
         for (const auto& [folder, names] : wanted) {
             std::string at = folder, step;
-            for (;;) {
+            // A folder made between the failed watch on it and the watch on its parent would go
+            // unseen: once the parent is watched the step is looked for again, and if it has come
+            // meanwhile the walk starts over from the folder wanted (a few times at most, should
+            // folders come and go faster than that).
+            for (int tries = 0;;) {
                 const std::uint32_t mask = step.empty() ? save_mask | self_mask : step_mask | self_mask;
                 // Added to what the kernel has for the folder already: it may be wanted and a step at once.
                 const int wd = ::inotify_add_watch(inotify, at.c_str(), mask | IN_ONLYDIR | IN_MASK_ADD);
@@ -77,6 +81,13 @@ struct SaveWatch::State {
                         there.insert(folder);
                     } else {
                         w.steps.insert(step);
+                        struct stat st {};
+                        if (++tries < 4 && ::stat((std::filesystem::path(at) / step).c_str(), &st) == 0 &&
+                            S_ISDIR(st.st_mode)) {
+                            at = folder;
+                            step.clear();
+                            continue;
+                        }
                     }
                     break;
                 }

@@ -190,6 +190,9 @@ std::optional<FrameExtents> frame_extents(SDL_Window* window) {
     return std::nullopt;
 }
 
+// The game draws its own boxes on X11 and Wayland (gui/boxes.cpp).
+bool show_system_box(SystemBox, const std::string&, const std::string&, SDL_Window*) { return false; }
+
 std::optional<double> desktop_text_dpi() {
     if (!std::getenv("DISPLAY")) return std::nullopt;
     std::optional<double> dpi;
@@ -199,8 +202,5 @@ std::optional<double> desktop_text_dpi() {
     }
     return dpi;
 }
-
-// The toolkit draws the boxes on X11.
-bool show_system_box(const std::string&, const std::string&) { return false; }
 
 }  // namespace platform

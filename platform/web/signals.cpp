@@ -5,6 +5,8 @@ namespace platform {
 
 void watch_stop_signals() {}
 
+void take_stop_signals() {}
+
 void set_event_queue_up(bool) {}
 
 bool stop_signalled() { return false; }

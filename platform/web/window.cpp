@@ -49,7 +49,8 @@ std::optional<FrameExtents> frame_extents(SDL_Window*) { return std::nullopt; }
 
 std::optional<double> desktop_text_dpi() { return std::nullopt; }
 
-bool show_system_box(const std::string& caption, const std::string& text) {
+// The page's dialog is the game's box, errors and messages alike; the page under it is its owner.
+bool show_system_box(SystemBox, const std::string& caption, const std::string& text, SDL_Window*) {
     show_page_box(caption.c_str(), text.c_str());
     return true;
 }

@@ -22,6 +22,16 @@ std::string dump(const Record& r) {
     return out;
 }
 
+// Whether UTF-8 `text` holds a kanji of the common block (U+4E00 to U+9FFF), which a Japanese voice
+// cannot read: three bytes, E4 B8 80 to E9 BF BF.
+bool holds_kanji(std::string_view text) {
+    for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+        const auto lead = static_cast<unsigned char>(text[at]), next = static_cast<unsigned char>(text[at + 1]);
+        if ((lead > 0xE4 && lead <= 0xE9) || (lead == 0xE4 && next >= 0xB8)) return true;
+    }
+    return false;
+}
+
 // Whether the game has a library mapped whose file name holds `name`.
 bool maps(pid_t pid, const std::string& name) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
@@ -92,13 +102,13 @@ TEST_F(Speech, SaysTheGameInItsOrderAndEachInputCancels) {
     launch_speaking();
     ASSERT_FALSE(HasFailure());
 
-    const std::string title = "speak ヌガロールガール。クリック、Enter、Space で始めます。";
-    expect_spoken(service, "ヌガロールガール。クリック、Enter、Space で始めます。");
+    const std::string title = "speak ヌガロールガール。クリック、エンター、スペース で はじめます。";
+    expect_spoken(service, "ヌガロールガール。クリック、エンター、スペース で はじめます。");
     ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
     expect_spoken(service, "1 よぶ");
     click_slot(1);
     ASSERT_TRUE(expect_screen("03-call-script", line_shown(1)));
-    expect_spoken(service, "はじめまして！ よろしくね。");
+    expect_spoken(service, "はじめまして！よろしくね。");
     click(300, 30);
     ASSERT_TRUE(expect_screen("04-stage-1-menu", stage_1_menu));
     expect_spoken(service, "1 はなす, 2 よぶ, 3 さわる, 4 さよなら");
@@ -120,7 +130,7 @@ TEST_F(Speech, SaysTheGameInItsOrderAndEachInputCancels) {
     key("Return");
     ASSERT_TRUE(expect_screen("09-ending", [&](const Shot& s) { return shows_picture(s, m_nuga); }));
     click(100, 100);
-    expect_spoken(service, "また遊びに来てくださいね");
+    expect_spoken(service, "またあそびにきてくださいね");
     ASSERT_NO_FATAL_FAILURE(dismiss_farewell_box());
     const auto status = m_game.wait(patience);
     ASSERT_TRUE(status) << "the game did not end after the farewell box";
@@ -135,7 +145,7 @@ TEST_F(Speech, SaysTheGameInItsOrderAndEachInputCancels) {
                                             "cancel",  // Return on the title
                                             "speak 1 よぶ",
                                             "cancel",  // the call taken
-                                            "speak はじめまして！ よろしくね。",
+                                            "speak はじめまして！よろしくね。",
                                             "cancel",  // a click during her line
                                             "speak 1 はなす, 2 よぶ, 3 さわる, 4 さよなら",
                                             "cancel",  // the pointer onto slot 3
@@ -147,7 +157,7 @@ TEST_F(Speech, SaysTheGameInItsOrderAndEachInputCancels) {
                                             "cancel",  // the choice taken
                                             "speak ねこなんだ！",
                                             "cancel",  // the click on the ending
-                                            "speak また遊びに来てくださいね",
+                                            "speak またあそびにきてくださいね",
                                             "cancel",  // the close, then goodbye
                                             "close"};
     std::size_t at = 0;
@@ -157,6 +167,56 @@ TEST_F(Speech, SaysTheGameInItsOrderAndEachInputCancels) {
         at = found + 1;
     }
     EXPECT_EQ(service.connections(), 1);
+}
+
+// The built-in scripts are said in their readings, in kana: the title with its keys as words, her
+// line, the menu. A player's own script is said as written, kanji and all, even where its line
+// stands in a built-in line's place with that line's words.
+TEST_F(Speech, BuiltInTextIsSaidInItsReadingAndAPlayersOwnAsWritten) {
+    SpeechService service(socket());
+    ASSERT_TRUE(service.listening());
+    fs::remove_all(dir() / "text");
+    launch_speaking();
+    ASSERT_FALSE(HasFailure());
+    expect_spoken(service, "ヌガロールガール。クリック、エンター、スペース で はじめます。");
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    expect_spoken(service, "1 よぶ");
+    click_slot(1);
+    // One of the three calls, by chance.
+    const std::vector<std::string> calls = {"speak はーい、よんだ？ わたしわヌガロール！ よろしくね！",
+                                            "speak よんでくれてありがとう！ヌガロールだよ。なかよくね！",
+                                            "speak はじめまして！ わたしわヌガロール。あまいんだよ！"};
+    EXPECT_TRUE(service.wait_for(
+        [&](const Record& r) {
+            return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return find(r, c) < r.size(); });
+        },
+        patience))
+        << "no call said in its reading; the service heard:" << dump(service.record());
+    ASSERT_NO_FATAL_FAILURE(close_normally());
+    for (const std::string& entry : service.record()) EXPECT_FALSE(holds_kanji(entry)) << "a kanji said: " << entry;
+
+    SpeechService own(socket());
+    ASSERT_TRUE(own.listening());
+    fs::create_directories(dir() / "text");
+    // Each call in its own place, with the built-in one's words.
+    script("call1", {"ch001「はーい、呼んだ？　わたしはkg0ヌガロール！　よろしくね！」story=1.", "end"});
+    script("call2", {"ch001「呼んでくれてありがとう！kg0ヌガロールだよ。仲良くね！」story=1.", "end"});
+    script("call3", {"ch001「はじめまして！　わたしはkg0ヌガロール。あまいんだよ！」story=1.", "end"});
+    launch_speaking();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    click_slot(1);
+    const std::vector<std::string> written = {"speak はーい、呼んだ？ わたしはヌガロール！ よろしくね！",
+                                              "speak 呼んでくれてありがとう！ヌガロールだよ。仲良くね！",
+                                              "speak はじめまして！ わたしはヌガロール。あまいんだよ！"};
+    EXPECT_TRUE(own.wait_for(
+        [&](const Record& r) {
+            return std::any_of(written.begin(), written.end(),
+                               [&](const std::string& c) { return find(r, c) < r.size(); });
+        },
+        patience))
+        << "the player's own call not said as written; the service heard:" << dump(own.record());
+    ASSERT_NO_FATAL_FAILURE(close_normally());
 }
 
 // Speech off: the service never hears from the game, through the title, a key and a line. V turns
@@ -174,19 +234,37 @@ TEST_F(Speech, OffUntilVThenOnAndOffAgain) {
     EXPECT_EQ(service.record(), Record{}) << "speech off, yet the game spoke to the service";
 
     key("v");
-    expect_spoken(service, "読み上げ オン");
+    expect_spoken(service, "よみあげ オン");
     EXPECT_FALSE(maps(m_game.pid(), "libspeechd")) << "speech on, and a client library is loaded";
     click(300, 30);
     ASSERT_TRUE(expect_screen("04-stage-1-menu", stage_1_menu));
     expect_spoken(service, "1 はなす, 2 よぶ, 3 さわる, 4 さよなら");
     key("v");
-    expect_spoken(service, "読み上げ オフ");
+    expect_spoken(service, "よみあげ オフ");
     key("1");
     ASSERT_TRUE(expect_screen("05-talk-script", line_shown(2)));
     std::this_thread::sleep_for(300ms);
     const Record r = service.record();
     EXPECT_EQ(find(r, "speak ねえ、どっちがすき？"), r.size()) << "spoken with speech off:" << dump(r);
     EXPECT_EQ(service.connections(), 1);
+}
+
+// What the slots show is kept while speech is off: V turns it on over a menu shown in silence, and
+// the slot the pointer then comes onto is said with its words.
+TEST_F(Speech, ASlotShownInSilenceIsSaidWithItsWordsOnceOn) {
+    SpeechService service(socket());
+    ASSERT_TRUE(service.listening());
+    launch_speaking({});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    click_slot(1);
+    ASSERT_TRUE(expect_screen("03-call-script", line_shown(1)));
+    click(300, 30);
+    ASSERT_TRUE(expect_screen("04-stage-1-menu", stage_1_menu));
+    key("v");
+    expect_spoken(service, "よみあげ オン");
+    point(456 + 100, 314 + 20);
+    expect_spoken(service, "3 さわる");
 }
 
 // A service that takes the connection and never answers holds nothing of the game: the title
@@ -221,7 +299,7 @@ TEST_F(Speech, AServiceThatDiesLeavesTheGamePlaying) {
     ASSERT_TRUE(service->listening());
     launch_speaking();
     ASSERT_FALSE(HasFailure());
-    expect_spoken(*service, "ヌガロールガール。クリック、Enter、Space で始めます。");
+    expect_spoken(*service, "ヌガロールガール。クリック、エンター、スペース で はじめます。");
     service.reset();
     ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
     click_slot(1);
@@ -317,10 +395,10 @@ TEST_F(Speech, VTriesAgainAfterNonsense) {
     ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
     key("v");
     key("v");
-    expect_spoken(service, "読み上げ オン");
+    expect_spoken(service, "よみあげ オン");
     click_slot(1);
     ASSERT_TRUE(expect_screen("03-call-script", line_shown(1)));
-    expect_spoken(service, "はじめまして！ よろしくね。");
+    expect_spoken(service, "はじめまして！よろしくね。");
     ASSERT_NO_FATAL_FAILURE(close_normally());
     EXPECT_EQ(service.connections(), 2);
     const std::string output = game_output();
@@ -408,8 +486,17 @@ TEST_F(Speech, TheRealSpeechDispatcherTakesTheTitle) {
         return false;
     };
     EXPECT_TRUE(heard("ヌガロールガール")) << "the title never reached speech-dispatcher; its log is " << log;
+    // In its reading: the keys as words, and no kanji, which the voice would call "Chinese letter".
+    EXPECT_TRUE(heard("クリック、エンター、スペース で はじめます")) << "the title's reading never reached it; " << log;
     ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
     EXPECT_TRUE(heard("1 よぶ")) << "the menu never reached speech-dispatcher";
+    {
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("Incoming text") != std::string::npos) {
+                EXPECT_FALSE(holds_kanji(line)) << line;
+            }
+    }
     m_x->request_close(m_window.id);
     const auto status = m_game.wait(patience);
     ASSERT_TRUE(status) << "the game did not end after the close";

@@ -116,7 +116,7 @@ constexpr WindowSize window_sizes[] = {{0, 0},     {480, 320}, {400, 300}, {1280
 // Every box as it is shown: it must lie on the screen; then Return dismisses it, as a player would.
 int on_box_shown(void*, SDL_Event* event) {
     if (event->type != SDL_WINDOWEVENT || event->window.event != SDL_WINDOWEVENT_SHOWN ||
-        event->window.windowID == form->form.sdl_id())
+        event->window.windowID == form->view.form.sdl_id())
         return 0;
     SDL_Window* box = SDL_GetWindowFromID(event->window.windowID);
     SDL_Rect at{}, screen{};
@@ -134,7 +134,7 @@ int on_box_shown(void*, SDL_Event* event) {
 
 // The scale, fullscreen and the size the system really gives the window, from one byte each.
 void place_window(std::uint8_t scale_byte, std::uint8_t size_byte) {
-    auto& window = form->form;
+    auto& window = form->view.form;
     auto& app = gui::Application::instance();
     app.guard([&] {
         window.set_fullscreen(false);
@@ -150,14 +150,15 @@ void place_window(std::uint8_t scale_byte, std::uint8_t size_byte) {
 void check_idle() {
     if (trace) {
         std::fprintf(stderr, "state %s/%s line %d slots %d%d%d%d\n", game::mode_name(state().gamemode),
-                     game::mode_name(state().selectmode), state().mesline, form->com(1).enabled(),
-                     form->com(2).enabled(), form->com(3).enabled(), form->com(4).enabled());
+                     game::mode_name(state().selectmode), state().mesline, form->view.com(1).enabled(),
+                     form->view.com(2).enabled(), form->view.com(3).enabled(), form->view.com(4).enabled());
     }
     const std::string fault = game::idle_fault(state());
     if (!fault.empty()) fail(fault.c_str());
     // The window shows what the game holds.
     for (std::int32_t k = 1; k <= 4; ++k)
-        if (form->com(k).enabled() != state().offered[static_cast<std::size_t>(k)]) fail("a slot unlike the game's");
+        if (form->view.com(k).enabled() != state().offered[static_cast<std::size_t>(k)])
+            fail("a slot unlike the game's");
 }
 
 }  // namespace
@@ -181,7 +182,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // One form for the whole run, shown and painted as the game paints it.
     static const auto the_form = app::start_up();
     form = the_form.get();
-    form->form.show();
+    form->view.form.show();
     SDL_AddEventWatch(&on_box_shown, nullptr);
     std::atexit([] {
         std::error_code ec;
@@ -224,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else if (state().selectmode == game::Selectmode::sentaku) {
             std::vector<std::int32_t> offered;
             for (std::int32_t k = 1; k <= 4; ++k)
-                if (form->com(k).enabled()) offered.push_back(k);
+                if (form->view.com(k).enabled()) offered.push_back(k);
             send({game::Input::Kind::choose, offered[next() % offered.size()]});
         } else {
             // A click, Enter or Space: the game's one advance.

@@ -256,7 +256,7 @@ TEST_F(Authoring, TryingAScriptStartsInItWithTheGivenValues) {
     EXPECT_EQ(state().story, 1);
     EXPECT_EQ(state().flag[2], -3);
     EXPECT_EQ(state().mesline, 1);
-    EXPECT_TRUE(form->Chara.visible());
+    EXPECT_TRUE(form->view.Chara.visible());
     click();
     // Flag 2 below -2 sends the second click to line 9.
     EXPECT_EQ(state().mesline, 9);

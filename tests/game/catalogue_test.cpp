@@ -372,9 +372,9 @@ TEST_F(Catalogue, BadFiles) {
         EXPECT_EQ(state().mesline, 2);
         EXPECT_EQ(rows()[0], S("「い」"));
         // The failed load leaves the first line's picture on screen.
-        form->form.repaint();
-        EXPECT_TRUE(form->Chara.visible());
-        EXPECT_EQ(form->form.pixel(300, 250), fixture_colour(1));
+        form->view.form.repaint();
+        EXPECT_TRUE(form->view.Chara.visible());
+        EXPECT_EQ(form->view.form.pixel(300, 250), fixture_colour(1));
         expect_idle();
 
         click();

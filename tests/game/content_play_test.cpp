@@ -79,11 +79,11 @@ public:
             EXPECT_EQ(state().story, 1);
             EXPECT_EQ(state().gamemode, Gamemode::main);
             const gui::Bitmap ch001 = gui::Bitmap::load_file("files/ch001.bmp");
-            ASSERT_TRUE(form->Chara.visible());
-            ASSERT_EQ(form->Chara.picture().width(), ch001.width());
+            ASSERT_TRUE(form->view.Chara.visible());
+            ASSERT_EQ(form->view.Chara.picture().width(), ch001.width());
             for (int y = 0; y < ch001.height(); y += 13)
                 for (int x = 0; x < ch001.width(); x += 11)
-                    ASSERT_EQ(form->Chara.picture().pixel(x, y), ch001.pixel(x, y));
+                    ASSERT_EQ(form->view.Chara.picture().pixel(x, y), ch001.pixel(x, y));
         } else if (name.rfind("sayonara", 0) == 0) {
             EXPECT_EQ(state().gamemode, Gamemode::end);
             EXPECT_EQ(state().story, 99);

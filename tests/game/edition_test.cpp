@@ -172,13 +172,13 @@ TEST_F(EnglishEdition, ShowsTheBuiltInScriptsLinesChoicesMenuAndFarewellInEnglis
     script("bye", {"story=99.end"});
     begin("bye");
     ASSERT_EQ(state().gamemode, Gamemode::end);
-    form->form.repaint();
+    form->view.form.repaint();
     const gui::Bitmap english = gui::Bitmap::from_dib(gui::find_resource("BITMAP", "nuga_en"));
     const gui::Bitmap japanese = gui::Bitmap::from_dib(gui::find_resource("BITMAP", "nuga"));
     std::size_t differ = 0;
     for (int y = 300; y < 380; y += 3)
         for (int x = 100; x < 500; x += 3) {
-            ASSERT_EQ(form->form.pixel(x, y), english.pixel(x, y)) << x << "," << y;
+            ASSERT_EQ(form->view.form.pixel(x, y), english.pixel(x, y)) << x << "," << y;
             differ += english.pixel(x, y) != japanese.pixel(x, y);
         }
     EXPECT_GT(differ, 200u);

@@ -183,7 +183,7 @@ protected:
     std::string slot_prefix() {
         script("rest", {"end"});
         begin("rest", {}, 0);
-        const std::string caption = form->Com1.caption();
+        const std::string caption = form->view.Com1.caption();
         const std::string word = state().comtext[1];
         EXPECT_TRUE(!word.empty() && caption.ends_with(word)) << utf8(caption);
         return caption.substr(0, caption.size() - word.size());
@@ -240,7 +240,7 @@ TEST_F(EnglishCatalogue, EveryRowFitsTheMessageAreaAndEveryCaptionItsSlot) {
     const auto font = text_font(gui::Font::Reading::mapped);
     const std::string prefix = slot_prefix();
     ASSERT_EQ(utf8(prefix), "　1: ");
-    const int slot_width = form->Com1.bounds().w;
+    const int slot_width = form->view.Com1.bounds().w;
     std::map<std::pair<std::string, std::string>, std::string> english;
     for (const PoEntry& e : english_catalogue()) english[{e.context, e.msgid}] = e.msgstr;
 
@@ -289,7 +289,7 @@ TEST_F(EnglishCatalogue, TheRulesCatchEachFault) {
     };
     ASSERT_GT(font->width(wide), meswin_bounds.w);
     for (const Case& c : cases) {
-        const int width = c.caption ? form->Com1.bounds().w : meswin_bounds.w;
+        const int width = c.caption ? form->view.Com1.bounds().w : meswin_bounds.w;
         EXPECT_EQ(english_fault(c.english, c.japanese, *font, width, c.caption ? prefix : "", c.caption ? 1 : 3),
                   c.fault)
             << c.english;

@@ -87,7 +87,7 @@ public:
             clock.randomize();
             return clock.seed();
         }));
-        form->form.show();
+        form->view.form.show();
         flush();
     }
 
@@ -124,7 +124,7 @@ public:
         for (int n = 1; n <= count; ++n) script(stem + std::to_string(n), lines);
     }
 
-    Uint32 window_id() const { return SDL_GetWindowID(form->form.sdl_window()); }
+    Uint32 window_id() const { return SDL_GetWindowID(form->view.form.sdl_window()); }
 
     void push_button(Uint32 type, int x, int y) { test_support::push_button(window_id(), type, x, y); }
     void push_click(int x, int y) { test_support::push_click(window_id(), x, y); }
@@ -170,8 +170,8 @@ public:
     // The game's state.
     const game::State& state() const { return form->core.state(); }
 
-    std::string slot_caption(int slot) { return form->com(slot).caption(); }
-    std::string meswin() const { return form->Meswin.caption(); }
+    std::string slot_caption(int slot) { return form->view.com(slot).caption(); }
+    std::string meswin() const { return form->view.Meswin.caption(); }
     // The eight rows of Meswin's text.
     std::vector<std::string> rows() const {
         std::vector<std::string> out;
@@ -188,7 +188,7 @@ public:
     std::vector<int> visible_slots() const {
         std::vector<int> out;
         for (int k = 1; k <= 4; ++k)
-            if (form->com(k).visible() && form->com(k).enabled()) out.push_back(k);
+            if (form->view.com(k).visible() && form->view.com(k).enabled()) out.push_back(k);
         return out;
     }
     std::vector<std::string> error_texts() const {

@@ -38,10 +38,10 @@ public:
 
     // The slot with the focus is drawn pink on the screen, and it alone.
     void expect_highlight(int focused) {
-        form->form.repaint();
+        form->view.form.repaint();
         for (int k = 1; k <= 4; ++k) {
-            if (!form->com(k).visible()) continue;
-            EXPECT_EQ(form->form.pixel(568, 248 + 33 * (k - 1)), k == focused ? hover : panel) << "slot " << k;
+            if (!form->view.com(k).visible()) continue;
+            EXPECT_EQ(form->view.form.pixel(568, 248 + 33 * (k - 1)), k == focused ? hover : panel) << "slot " << k;
         }
     }
 };
@@ -256,11 +256,11 @@ TEST_F(Keys, TheFocusComesBackWithEveryOfferAndMovesFromThePointer) {
 
 TEST_F(Keys, EscLeavesFullscreen) {
     press(SDLK_ESCAPE);
-    EXPECT_FALSE(form->form.fullscreen());
-    form->form.set_fullscreen(true);
-    ASSERT_TRUE(form->form.fullscreen());
+    EXPECT_FALSE(form->view.form.fullscreen());
+    form->view.form.set_fullscreen(true);
+    ASSERT_TRUE(form->view.form.fullscreen());
     press(SDLK_ESCAPE);
-    EXPECT_FALSE(form->form.fullscreen());
+    EXPECT_FALSE(form->view.form.fullscreen());
     EXPECT_EQ(state().gamemode, Gamemode::title);
 }
 
@@ -312,7 +312,7 @@ TEST_F(Pad, PlaysThroughAChoiceAndOutOfFullscreen) {
     EXPECT_EQ(gui::controllers_open(), 1) << "the pad plugged in was not opened";
 
     tap(pad, SDL_CONTROLLER_BUTTON_START);
-    EXPECT_TRUE(form->form.fullscreen());
+    EXPECT_TRUE(form->view.form.fullscreen());
     tap(pad, SDL_CONTROLLER_BUTTON_A);  // the title: the game starts
     EXPECT_EQ(state().gamemode, Gamemode::main);
     tap(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
@@ -356,16 +356,16 @@ TEST_F(Pad, PlaysThroughAChoiceAndOutOfFullscreen) {
     EXPECT_EQ(rows()[0], S("「ねこなんだ！」"));
 
     tap(pad, SDL_CONTROLLER_BUTTON_START);
-    EXPECT_FALSE(form->form.fullscreen());
+    EXPECT_FALSE(form->view.form.fullscreen());
     // B and X do nothing; Y turns speech on and off, as V does.
     for (auto button : {SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X}) tap(pad, button);
     EXPECT_EQ(rows()[0], S("「ねこなんだ！」"));
-    EXPECT_FALSE(form->form.fullscreen());
-    EXPECT_FALSE(form->speaking());
+    EXPECT_FALSE(form->view.form.fullscreen());
+    EXPECT_FALSE(form->narrator.speaking());
     tap(pad, SDL_CONTROLLER_BUTTON_Y);
-    EXPECT_TRUE(form->speaking());
+    EXPECT_TRUE(form->narrator.speaking());
     tap(pad, SDL_CONTROLLER_BUTTON_Y);
-    EXPECT_FALSE(form->speaking());
+    EXPECT_FALSE(form->narrator.speaking());
 }
 
 // Pads come and go during play: one unplugged is closed, and one plugged in again plays on.

@@ -33,8 +33,8 @@ protected:
     }
     // The point sampled lies in the fixture picture and outside every place of the message frame.
     bool chara_shows(int n) {
-        form->form.repaint();
-        return form->Chara.visible() && form->form.pixel(300, 250) == fixture_colour(n);
+        form->view.form.repaint();
+        return form->view.Chara.visible() && form->view.form.pixel(300, 250) == fixture_colour(n);
     }
 };
 
@@ -147,7 +147,7 @@ TEST_F(Scripts, LineKindsAndCommands) {
         EXPECT_EQ(rows()[0], S(c.row1));
         EXPECT_EQ(state().mesline, c.mesline);
         EXPECT_EQ(state().gamemode, c.gamemode);
-        EXPECT_EQ(form->Pagecursor.visible(), c.cursor);
+        EXPECT_EQ(form->view.Pagecursor.visible(), c.cursor);
         EXPECT_FALSE(state().mesbusy);
         EXPECT_TRUE(error_texts().empty()) << error_texts().front();
         new_game();
@@ -178,7 +178,7 @@ TEST_F(Scripts, PicturesChangeAndHide) {
     EXPECT_TRUE(chara_shows(3));
     EXPECT_EQ(rows()[0], S("「は」"));
     click();
-    EXPECT_FALSE(form->Chara.visible());
+    EXPECT_FALSE(form->view.Chara.visible());
     click();
     EXPECT_TRUE(chara_shows(4));
 }
@@ -269,8 +269,8 @@ TEST_F(Scripts, PicturesOfALineShowTheLastOneOrStopAtTheFirstBadOne) {
                 message.replace(at, 5, std::filesystem::current_path().string());
             EXPECT_EQ(error_texts()[0], S(message));
         }
-        EXPECT_EQ(form->Chara.visible(), c.visible);
-        form->Chara.show();
+        EXPECT_EQ(form->view.Chara.visible(), c.visible);
+        form->view.Chara.show();
         EXPECT_TRUE(chara_shows(c.shown));
         new_game();
     }
@@ -285,7 +285,7 @@ TEST_F(Scripts, CallScriptEndsOnItsPictureLine) {
     EXPECT_EQ(state().gamemode, Gamemode::main);
     EXPECT_EQ(state().story, 1);
     EXPECT_EQ(rows()[0], S("「はじめまして」"));
-    EXPECT_FALSE(form->Pagecursor.visible());
+    EXPECT_FALSE(form->view.Pagecursor.visible());
     EXPECT_EQ(state().mesline, 0);
     EXPECT_EQ(visible_slots().size(), 4u);
 }
@@ -334,10 +334,10 @@ TEST_F(Scripts, ChoiceLines) {
         click();
         EXPECT_EQ(state().selectmode, Selectmode::sentaku);
         EXPECT_EQ(rows()[0], S("「とい」"));
-        EXPECT_FALSE(form->Pagecursor.visible());
+        EXPECT_FALSE(form->view.Pagecursor.visible());
         for (int k = 1; k <= 4; ++k) {
             EXPECT_EQ(state().comtext[k], S(c.captions[k - 1])) << k;
-            EXPECT_EQ(form->com(k).visible(), !c.captions[k - 1].empty()) << k;
+            EXPECT_EQ(form->view.com(k).visible(), !c.captions[k - 1].empty()) << k;
             if (!c.captions[k - 1].empty()) {
                 EXPECT_EQ(state().comid[k], c.targets[k - 1]);
                 EXPECT_EQ(slot_caption(k), S(std::string("　") + char('0' + k) + ": " + c.captions[k - 1]));
@@ -495,7 +495,7 @@ TEST_F(Scripts, AMissingPictureShowsHerAgainWithTheOneSheHad) {
     begin("x");
     EXPECT_TRUE(chara_shows(2));
     click();
-    EXPECT_FALSE(form->Chara.visible());
+    EXPECT_FALSE(form->view.Chara.visible());
     click();
     ASSERT_EQ(error_texts().size(), 1u);
     EXPECT_EQ(error_texts()[0], S("ファイル \"" + std::filesystem::current_path().string() +

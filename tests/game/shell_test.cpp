@@ -23,11 +23,11 @@ TEST_F(Game, StartsOnTheTitleWithNoCommand) {
     EXPECT_EQ(state().gamemode, Gamemode::title);
     EXPECT_FALSE(state().mesbusy);
     EXPECT_TRUE(visible_slots().empty());
-    EXPECT_EQ(form->form.controls().back(), &form->Clicklabel);
-    form->form.repaint();
+    EXPECT_EQ(form->view.form.controls().back(), &form->view.Clicklabel);
+    form->view.form.repaint();
     const gui::Bitmap title = resource_picture("BITMAP", "title");
     for (auto [x, y] : {std::pair{0, 0}, {599, 419}, {300, 210}, {500, 260}})
-        EXPECT_EQ(form->form.pixel(x, y), title.pixel(x, y)) << x << "," << y;
+        EXPECT_EQ(form->view.form.pixel(x, y), title.pixel(x, y)) << x << "," << y;
 }
 
 TEST_F(Game, EnterOnTheTitleShowsTheBackgroundAndOnlyTheCall) {
@@ -39,10 +39,10 @@ TEST_F(Game, EnterOnTheTitleShowsTheBackgroundAndOnlyTheCall) {
     EXPECT_EQ(slot_caption(1).substr(0, 5), "\x81\x40"
                                             "1: ");
     EXPECT_EQ(state().comid[1], 1);
-    form->form.repaint();
+    form->view.form.repaint();
     const gui::Bitmap back = resource_picture("JPEG", "back");
-    EXPECT_EQ(form->form.pixel(5, 5), back.pixel(5, 5));
-    EXPECT_EQ(form->form.pixel(300, 410), back.pixel(300, 410));
+    EXPECT_EQ(form->view.form.pixel(5, 5), back.pixel(5, 5));
+    EXPECT_EQ(form->view.form.pixel(300, 410), back.pixel(300, 410));
 
     for (const char* digit : {"2", "3", "4"}) key(digit);
     EXPECT_EQ(state().gamemode, Gamemode::main);
@@ -102,7 +102,7 @@ TEST_F(Game, ModeMachine) {
         {"script click on the frame",
          script_running,
          [](Game& g) {
-             const auto r = g.form->window.bounds();
+             const auto r = g.form->view.window.bounds();
              g.click(r.x + 5, r.y + 5);
          },
          {Gamemode::mes, Selectmode::none, 2, false}},
@@ -157,9 +157,9 @@ TEST_F(Game, StageOneMenuMapsToItsActions) {
         EXPECT_EQ(state().comid[k], actions[k - 1]);
     }
     // The greeting stays in the frame beside the menu, the cursor is hidden.
-    EXPECT_TRUE(form->window.visible());
+    EXPECT_TRUE(form->view.window.visible());
     EXPECT_EQ(rows()[0], S("「はじめまして」"));
-    EXPECT_FALSE(form->Pagecursor.visible());
+    EXPECT_FALSE(form->view.Pagecursor.visible());
 }
 
 TEST_F(Game, GoodbyeAfterOnlyTheCallIsTheEarlyOne) {
@@ -223,13 +223,13 @@ TEST_F(Game, TheEndingCoversEverythingAndTheNextClickSaysFarewell) {
     key("1");
     click();
     EXPECT_EQ(state().gamemode, Gamemode::end);
-    const auto& order = form->form.controls();
-    EXPECT_EQ(order[order.size() - 1], &form->Clicklabel);
-    EXPECT_EQ(order[order.size() - 2], &form->Backimg);
-    form->form.repaint();
+    const auto& order = form->view.form.controls();
+    EXPECT_EQ(order[order.size() - 1], &form->view.Clicklabel);
+    EXPECT_EQ(order[order.size() - 2], &form->view.Backimg);
+    form->view.form.repaint();
     const gui::Bitmap nuga = resource_picture("BITMAP", "nuga");
     for (int y = 0; y < 420; y += 7)
-        for (int x = 0; x < 600; x += 7) ASSERT_EQ(form->form.pixel(x, y), nuga.pixel(x, y)) << x << "," << y;
+        for (int x = 0; x < 600; x += 7) ASSERT_EQ(form->view.form.pixel(x, y), nuga.pixel(x, y)) << x << "," << y;
     EXPECT_TRUE(boxes.empty());
     click(500, 260);
     ASSERT_EQ(boxes.size(), 1u);
@@ -303,7 +303,7 @@ TEST_F(Game, InputDuringARevealIsDropped) {
     flush();
     EXPECT_EQ(state().mesline, 2);
     EXPECT_EQ(rows()[0], S("「にばんめの行です」"));
-    EXPECT_TRUE(form->Pagecursor.visible());
+    EXPECT_TRUE(form->view.Pagecursor.visible());
     click();
     EXPECT_EQ(state().mesline, 3);
 }

@@ -256,7 +256,7 @@ TEST_F(Soak, RandomInputKeepsTheModeMachineSound) {
 
         // A game that cannot go on (a stage without a menu, a script read past its end) is left
         // for a fresh one; so is every game after a while, to see many starts.
-        const bool stuck = (state().gamemode == Gamemode::main && !form->Com1.enabled()) ||
+        const bool stuck = (state().gamemode == Gamemode::main && !form->view.Com1.enabled()) ||
                            (state().gamemode == Gamemode::mes &&
                             state().mesline > static_cast<std::int32_t>(state().Memo1.count()) + 3);
         stuck_checks = stuck ? stuck_checks + 1 : 0;

@@ -128,7 +128,12 @@ TEST(CommandLine, HelpNamesTheKeysAndTheFolders) {
          {"Enter, Space", "1 to 4", "To quit", "files/ch001.bmp", "text/<script>.txt", "working folder first",
           "/data/of/player/nugaroll", "--check [PATH...]", "--export-scripts DIR",
           "--try SCRIPT [--flag N=V]... [--stage S]", "--scale N", "GDK_SCALE", "Xft.dpi", "F11, Alt+Enter", "--watch",
-          "PATH:LINE:COLUMN: error|warning: MESSAGE"})
+          "PATH:LINE:COLUMN: error|warning: MESSAGE",
+          // The scripts --try takes and the stages it starts them at, as the core has them, the list
+          // broken to fit under its option.
+          "one of the scripts\n                        call1-3, name1-5, talk1-10, touch1-5, sayonara1-3 and\n"
+          "                        sugusayonara\n",
+          "(by default 0 for the call scripts,\n                        1 for the others)\n"})
         EXPECT_NE(ran.out.find(part), std::string::npos) << part;
     // The guide is named where it lies: in the build, as in an install, beside the program's data.
     EXPECT_NE(ran.out.find("\n  " NUGAROLL_BUILD_DIR "/share/doc/nugaroll/SCRIPTING.md\n"), std::string::npos)

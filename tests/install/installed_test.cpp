@@ -38,6 +38,7 @@ const char* const installed_files[] = {
     "share/man/man6/nugaroll.6.gz",
     "share/locale/en/LC_MESSAGES/nugaroll.mo",
     "share/locale/ja/LC_MESSAGES/nugaroll.mo",
+    "share/locale/ja/LC_MESSAGES/nugaroll-kana.mo",
     "share/doc/nugaroll/README.md",
     "share/doc/nugaroll/README.ja.md",
     "share/doc/nugaroll/SCRIPTING.md",

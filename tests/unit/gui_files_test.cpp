@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,6 +64,19 @@ TEST_F(GuiFiles, AFileThatCannotBeOpenedIsNamedInFull) {
         EXPECT_EQ(std::string(e.what()), gui::sjis("ファイル \"") + (m_dir / "nosuch.txt").string() +
                                              gui::sjis("\" は開けません。No such file or directory"));
     }
+}
+
+// A path on a drive, as Windows gives it, starts from the drive and is shown with Windows' "\\".
+TEST(GuiFileMessage, APathOnADriveIsShownFromTheDrive) {
+    const struct {
+        const char* path;
+        const char* shown;
+    } cases[] = {
+        {"C:/Games/text/../files/ch099.bmp", "C:\\Games\\files\\ch099.bmp"},
+        {"Z:/a//b/./c.txt", "Z:\\a\\b\\c.txt"},
+        {"D:/..", "D:\\"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(gui::file_open_message(c.path, ENOENT).args.at(0), c.shown) << c.path;
 }
 
 }  // namespace

@@ -1,0 +1,4 @@
+// A header that includes nothing of the circle.
+#pragma once
+
+#include <string>
