@@ -5,10 +5,12 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 DEB_BUILD ?= build-deb
 FUZZ_SECONDS ?= 60
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
 JOBS ?= $(shell nproc)
 CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build play test asan bench fuzz deb deb-check deb-reproducible windows test-windows windows-libs web-libs format check-format clean
+.PHONY: deps build play test asan bench fuzz deb deb-check deb-reproducible windows test-windows windows-libs web-libs web web-serve test-web format check-format clean
 
 # Every package of every purpose.
 deps:
@@ -110,4 +112,17 @@ check-format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(WINDOWS_BUILD) $(WINDOWS_BUILD)-tests $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(WINDOWS_BUILD)-tests $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WEB_BUILD)
+
+# The browser edition: the game built with Emscripten against those libraries, its page left in
+# $(WEB_BUILD)/site for any static web server; web-serve serves it on 127.0.0.1:$(WEB_PORT).
+web:
+	@tools/install-deps web
+	@JOBS=$(JOBS) tools/build-web $(WEB_BUILD)
+
+web-serve: web
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD)/site $(WEB_PORT)
+
+# The page played in headless Chromium, its title compared with the Linux game's.
+test-web: build web
+	tests/web/check-game $(BUILD) $(WEB_BUILD)

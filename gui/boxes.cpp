@@ -425,7 +425,7 @@ void Application::present_box(BoxKind kind, const std::string& text, bool keep_l
         return;
     }
     refresh_main();
-    // Where the system's own box is the game's (Windows), it is shown instead.
+    // Where the system's own box is the game's (Windows, the browser's page), it is shown instead.
     if (platform::show_system_box(kind == BoxKind::error ? platform::SystemBox::error : platform::SystemBox::message,
                                   to_utf8(m_title), to_utf8(text), b.owner)) {
         SDL_PumpEvents();

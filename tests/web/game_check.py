@@ -1,0 +1,243 @@
+#!/usr/bin/env python3
+"""Plays the browser edition in headless Chromium and asserts what the page shows.
+
+    game_check.py SITE TITLE_PPM
+
+SITE is the folder make web leaves (index.html, nugaroll.js, .wasm, .data), served on 127.0.0.1;
+TITLE_PPM is the Linux game's title, as its window showed it in an X server (a binary PPM). The
+page is driven through the DevTools protocol (page_check.py's client): its title must be the Linux
+one pixel for pixel; a click brings the menu, a digit a call; goodbye, the ending, and the farewell
+box as the page's dialog with the game's title as its caption, closed by Enter, after which the page
+says that the game has ended. ?lang=en plays the English edition. Ends with one line
+"test-web: N passed, N failed" and exits non-zero on any failure.
+"""
+
+import base64
+import functools
+import hashlib
+import http.server
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from page_check import Quiet, console_lines, exceptions, start_chromium  # noqa: E402
+
+W, H = 600, 420
+PATIENCE = 60
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at)
+            continue
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    assert fields[0] == b"P6" and fields[3] == b"255", "a binary PPM of 8-bit samples"
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[at + 1:at + 1 + width * height * 3]
+
+
+class Page:
+    def __init__(self, tools, url):
+        self.tools = tools
+        target = tools.call("Target.createTarget", url="about:blank")["targetId"]
+        self.page = tools.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+        tools.call("Runtime.enable", self.page)
+        tools.call("Page.enable", self.page)
+        tools.call("Emulation.setDeviceMetricsOverride", self.page, width=1280, height=900, deviceScaleFactor=1,
+                   mobile=False)
+        # The page has the keyboard's focus, as the one a player looks at.
+        tools.call("Emulation.setFocusEmulationEnabled", self.page, enabled=True)
+        tools.call("Page.navigate", self.page, url=url)
+
+    def evaluate(self, expression):
+        return self.tools.evaluate(self.page, expression)
+
+    def frame(self):
+        """The canvas's pixels as RGB bytes, or None while it has not the frame's size."""
+        got = self.evaluate(
+            "(() => { const c = document.getElementById('canvas');"
+            " if (c.width !== %d || c.height !== %d) return null;"
+            " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data; let s = '';"
+            " for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);"
+            " return btoa(s); })()" % (W, H))
+        return base64.b64decode(got) if got else None
+
+    def wait(self, what, seconds=PATIENCE):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            got = what()
+            if got:
+                return got
+            time.sleep(0.1)
+        return None
+
+    def settled(self, unlike=None, seconds=PATIENCE):
+        """The frame once two looks 0.3 s apart agree, and differ from each of `unlike`."""
+        last = [None]
+
+        def steady():
+            now = self.frame()
+            same = now is not None and now == last[0] and all(now != u for u in (unlike or []))
+            last[0] = now
+            return now if same else None
+        return self.wait(lambda: (time.sleep(0.2), steady())[1], seconds)
+
+    def click(self, x, y):
+        rect = self.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
+                             " return [r.left, r.top, r.width / %d]; })()" % W)
+        px, py = rect[0] + (x + 0.5) * rect[2], rect[1] + (y + 0.5) * rect[2]
+        for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+            self.tools.call("Input.dispatchMouseEvent", self.page, type=kind, x=px, y=py, button="left",
+                            clickCount=0 if kind == "mouseMoved" else 1)
+
+    def key(self, key, code, keycode, text=None):
+        down = dict(type="keyDown" if text else "rawKeyDown", key=key, code=code, windowsVirtualKeyCode=keycode,
+                    nativeVirtualKeyCode=keycode)
+        if text:
+            down.update(text=text, unmodifiedText=text)
+        self.tools.call("Input.dispatchKeyEvent", self.page, **down)
+        self.tools.call("Input.dispatchKeyEvent", self.page, type="keyUp", key=key, code=code,
+                        windowsVirtualKeyCode=keycode, nativeVirtualKeyCode=keycode)
+
+    def digit(self, n):
+        self.key(str(n), f"Digit{n}", 48 + n, str(n))
+
+    def enter(self):
+        self.key("Enter", "Enter", 13, "\r")
+
+    def box(self):
+        return self.evaluate("(() => { const b = document.getElementById('box'); return b.open ?"
+                             " [document.getElementById('box-caption').textContent,"
+                             " document.getElementById('box-text').textContent] : null; })()")
+
+
+def digest(frame):
+    return hashlib.sha256(frame).hexdigest()[:12] if frame else None
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
+        return 2
+    site, title_ppm = sys.argv[1:]
+    results = []
+
+    def check(name, ok, detail=""):
+        results.append(bool(ok))
+        print(f"{'ok' if ok else 'FAILED'}: {name}" + (f" ({detail})" if detail and not ok else ""))
+        return ok
+
+    width, height, linux_title = read_ppm(title_ppm)
+    work = tempfile.mkdtemp(prefix="nugaroll-web-game.")
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
+    log = open(os.path.join(work, "chromium.log"), "w+b")
+    browser, tools = start_chromium(os.path.join(work, "profile"), log)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    base = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    try:
+        check("the Linux title has the frame's size", (width, height) == (W, H), f"{width}x{height}")
+        finished = {}
+        for lang in ("ja", "en"):
+            page = Page(tools, f"{base}?lang={lang}")
+            title = page.settled()
+            if not check(f"[{lang}] the page drew its first frame", title, str(console_lines(tools.events)[-5:])):
+                continue
+            if lang == "ja":
+                differing = sum(1 for i in range(0, len(title), 3) if title[i:i + 3] != linux_title[i:i + 3])
+                check("the title is the Linux game's, pixel for pixel", differing == 0,
+                      f"{differing} of {W * H} pixels differ")
+            page.click(300, 200)
+            menu = page.settled(unlike=[title])
+            check(f"[{lang}] a click on the title brings the menu", menu)
+            page.digit(1)
+            call = page.settled(unlike=[menu])
+            check(f"[{lang}] a digit starts a call", call)
+            # Through the call back to a menu: each advance, until the screen rests on one.
+            rest = call
+            for _ in range(20):
+                page.enter()
+                moved = page.settled(unlike=[rest], seconds=4)
+                if not moved:
+                    break
+                rest = moved
+            page.digit(4)
+            goodbye = page.settled(unlike=[rest])
+            check(f"[{lang}] goodbye says its line", goodbye)
+            # A key through its choice: the first, to leave; then each advance until the ending rests.
+            page.enter()
+            choice = page.settled(unlike=[goodbye])
+            check(f"[{lang}] Enter brings the choice", choice)
+            page.digit(1)
+            leaving = page.settled(unlike=[choice])
+            check(f"[{lang}] a digit takes a choice", leaving)
+            ending = leaving
+            for _ in range(10):
+                page.enter()
+                moved = page.settled(unlike=[ending], seconds=4)
+                if not moved:
+                    break
+                ending = moved
+            check(f"[{lang}] the ending is shown", ending and ending != leaving)
+            page.click(100, 100)
+            shown = page.wait(page.box)
+            finished[lang] = shown
+            check(f"[{lang}] the farewell box is the page's dialog, captioned with the game's title",
+                  shown and shown[0] == "NUGAROLL GIRL", str(shown))
+            check(f"[{lang}] the game waits for the box", page.evaluate("!document.body.classList.contains('ended')"))
+            button = page.evaluate("(() => { const r = document.querySelector('#box button')"
+                                   ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+            for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+                tools.call("Input.dispatchMouseEvent", page.page, type=kind, x=button[0], y=button[1], button="left",
+                           clickCount=0 if kind == "mouseMoved" else 1)
+            check(f"[{lang}] its OK button closes the box", page.wait(lambda: page.box() is None, 10))
+            check(f"[{lang}] the page says that the game has ended, with a way to play again",
+                  page.wait(lambda: page.evaluate(
+                      "document.body.classList.contains('ended') && document.getElementById('again').textContent"), 10))
+            if lang == "en":
+                check("[en] the English edition shows another menu", menu != finished.get("ja-menu"))
+            finished[lang + "-menu"] = menu
+        check("the farewell in Japanese", finished.get("ja") and finished["ja"][1] == "また遊びに来てくださいね",
+              str(finished.get("ja")))
+        check("the farewell in English", finished.get("en") and finished["en"][1] == "Come back and play again soon!",
+              str(finished.get("en")))
+        check("no exception in the pages", not exceptions(tools.events), str(exceptions(tools.events)))
+        try:
+            tools.call("Browser.close", timeout=10)
+        except (EOFError, TimeoutError):
+            pass
+    except (EOFError, TimeoutError, RuntimeError) as error:
+        check("Chromium played the page", False, str(error))
+    finally:
+        try:
+            browser.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            browser.kill()
+            browser.wait()
+        server.shutdown()
+        if not all(results):
+            log.seek(0)
+            sys.stderr.write(log.read().decode(errors="replace")[-4000:])
+            sys.stderr.write("\n".join(console_lines(tools.events)[-30:]) + "\n")
+        log.close()
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"test-web: {sum(results)} passed, {len(results) - sum(results)} failed")
+    return 0 if all(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
