@@ -27,11 +27,15 @@ void TForm1::wire() {
 }
 
 void TForm1::send(const game::Input& input) {
-    // The player goes on, or an author's script starts again: what is still being said stops.
-    if (input.kind == game::Input::Kind::advance || input.kind == game::Input::Kind::choose ||
-        input.kind == game::Input::Kind::trying)
+    const game::Effects effects = core.handle(input);
+    // Only what the game takes cuts speech short: the player goes on, takes a slot, or an author's
+    // script starts again. An input it drops (a click during a reveal, a digit with no slot, Enter
+    // at the choices) changes nothing on the screen, and what is being said is said to its end.
+    if ((input.kind == game::Input::Kind::advance || input.kind == game::Input::Kind::choose ||
+         input.kind == game::Input::Kind::trying) &&
+        !effects.empty())
         narrator.cancel();
-    apply(core.handle(input));
+    apply(effects);
 }
 
 void TForm1::ClicklabelClick(gui::Control&) { send({game::Input::Kind::advance}); }

@@ -18,15 +18,50 @@ void Narrator::speak_box(const std::string& text) {
     m_voice.say_sjis(text);
 }
 
+// The switch changes nothing on the screen, so it cuts nothing short: what is being said is said
+// to its end, and speech back on says what the player missed.
 void Narrator::toggle_speaking() {
     if (!m_voice.on()) {
         m_voice.set_on(true);
         m_voice.say(speech_on_words());
+        speak_screen();
     } else {
-        m_voice.cancel();
         m_voice.say(speech_off_words());
         m_voice.set_on(false);
     }
+}
+
+void Narrator::speak_screen() {
+    if (!m_voice.on()) return;
+    if (m_scene == "title") {
+        m_voice.say(title_words());
+        return;
+    }
+    if (m_line) m_voice.say(line_words(*m_line));
+    if (const std::string slots = slots_words(); !slots.empty()) m_voice.say(slots);
+}
+
+void Narrator::speak_line(const SaidLine& line) {
+    m_voice.cancel();
+    m_voice.say(line_words(line));
+}
+
+std::string Narrator::line_words(const SaidLine& line) const {
+    // A built-in line in its reading; an override's as written.
+    const auto read = line.builtin ? line_reading(line.where, line.rows) : std::nullopt;
+    return read ? spoken_text(*read) : spoken_line(line.shown);
+}
+
+std::string Narrator::slots_words() const {
+    std::string list;
+    for (std::int32_t k = 1; k <= 4; ++k) {
+        if (!m_core.state().offered[static_cast<std::size_t>(k)]) continue;
+        if (!list.empty()) list += ", ";
+        list += std::to_string(k) + " " +
+                spoken_words(m_commands_where, k, gui::to_utf8(m_slot_words[static_cast<std::size_t>(k)]),
+                             m_library.builtin_script());
+    }
+    return list;
 }
 
 void Narrator::speak_slot(std::int32_t k) {
@@ -47,19 +82,18 @@ void Narrator::point(std::int32_t k) {
 
 void Narrator::speak(const game::Effect& e) {
     using Kind = game::Effect::Kind;
-    // The slots' words are kept while speech is off, for a slot pointed at once it is on.
+    // What the screen shows is kept while speech is off: the slots' words, for a slot pointed at
+    // once it is on, and the scene and her line, for speech turned back on.
     if (e.kind == Kind::commands) speak_commands(e);
+    if (e.kind == Kind::background) m_scene = e.text;
+    if (e.kind == Kind::reveal) m_line = said_line(m_library, e);
+    if (e.kind == Kind::message_clear) m_line.reset();
     if (!m_voice.on()) return;
     switch (e.kind) {
     case Kind::background:
         if (e.text == "title") m_voice.say(title_words());
         break;
-    case Kind::reveal: {
-        // A built-in line in its reading; an override's as written.
-        const auto read = m_library.builtin_script() ? line_reading(e.text, e.rows) : std::nullopt;
-        m_voice.say(read ? spoken_text(*read) : spoken_line(m_library.shown_rows(e)));
-        break;
-    }
+    case Kind::reveal: m_voice.say(line_words(*m_line)); break;
     case Kind::message_box:
         m_voice.say(reading("farewell", gui::to_utf8(e.text)).value_or(gui::to_utf8(shown_box(e))));
         break;

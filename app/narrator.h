@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "app/history.h"
 #include "app/library.h"
 #include "app/speech.h"
 #include "game/game.h"
@@ -19,7 +21,8 @@ public:
     Narrator(const Library& library, const game::Game& core);
 
     // Turned on by --speak, and the screen shown said (the title, unless `say_title` is false: an
-    // author's try never shows it); V turns it on and off, saying so.
+    // author's try never shows it); V turns it on and off, saying so, and back on says what is on
+    // the screen. Neither cuts short what is being said.
     void set_speaking(bool on, bool say_title = true);
     void toggle_speaking();
     bool speaking() const { return m_voice.on(); }
@@ -31,12 +34,21 @@ public:
     void point(std::int32_t k);
     // What is still being said stops: the player goes on.
     void cancel() { m_voice.cancel(); }
+    // Says what is on the screen, after what is being said: the title, the ending's words, or her
+    // line still shown and the slots offered.
+    void speak_screen();
+    // What is said stops, and `line` of the history is said.
+    void speak_line(const SaidLine& line);
 
     // What an effect says aloud, before it is done.
     void speak(const game::Effect& e);
 
 private:
     void speak_commands(const game::Effect& e);
+    // The words of her line as the voice says them: a built-in line in its reading.
+    std::string line_words(const SaidLine& line) const;
+    // The slots offered, each with its digit ("1 よぶ, 2 はなす").
+    std::string slots_words() const;
 
     const Library& m_library;
     const game::Game& m_core;
@@ -44,6 +56,8 @@ private:
     std::int32_t m_slot_spoken = 0;           // the slot under the pointer, said already
     std::array<std::string, 5> m_slot_words;  // [1..4]: the words each slot shows, after its number
     std::string m_commands_where;             // where the slots shown stand: "menu", or a choice line ("talk1:2")
+    std::string m_scene;                      // the scene's picture: "title", "back" or "nuga"
+    std::optional<SaidLine> m_line;           // her line in the message window, while it shows one
 };
 
 }  // namespace app

@@ -169,6 +169,64 @@ TEST_F(Speech, SaysTheGameInItsOrderAndEachInputCancels) {
     EXPECT_EQ(service.connections(), 1);
 }
 
+// What is said and cancelled, in order: the rest of the record left out.
+Record said(const SpeechService& service) {
+    Record out;
+    for (const std::string& e : service.record())
+        if (e == "cancel" || e.starts_with("speak ")) out.push_back(e);
+    return out;
+}
+
+// Only what the game takes cuts her short. Return during a long line's reveal is dropped and the
+// line goes on; so do a digit with no slot, Space at the choices with no focus, and V off and on,
+// which then says what is on the screen again: her line and the choices. What the game takes (the
+// click after the line, a digit with its slot) cancels before what follows from it.
+TEST_F(Speech, OnlyWhatTheGameTakesCutsSpeechShort) {
+    SpeechService service(socket());
+    ASSERT_TRUE(service.listening());
+    std::string long_line;
+    for (int i = 0; i < 30; ++i) long_line += "ながいおはなしです。";
+    scripts("call", 3, {"ch001「" + long_line + "」story=1.", "end"});
+    launch_speaking();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    expect_spoken(service, "1 よぶ");
+    key("1");
+    expect_spoken(service, long_line);
+    // 600 bytes two at a time, 6 ms apart: the reveal runs for seconds yet.
+    key("Return");
+    key("3");
+    ASSERT_TRUE(expect_screen("03-long-line", line_shown(1)));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(line_shown(1)(screen())) << "the Return during the reveal was taken";
+    click(300, 30);
+    ASSERT_TRUE(expect_screen("04-stage-1-menu", stage_1_menu));
+    key("1");
+    ASSERT_TRUE(expect_screen("05-talk-script", line_shown(2)));
+    key("space");
+    expect_spoken(service, "1 いぬ, 2 ねこ");
+    key("space");
+    key("4");
+    key("v");
+    key("v");
+    expect_spoken(service, "よみあげ オン");
+    key("2");
+    ASSERT_TRUE(expect_screen("06-choice-2-taken", line_shown(4)));
+    expect_spoken(service, "ねこなんだ！");
+    EXPECT_EQ(said(service), (Record{"speak ヌガロールガール。クリック、エンター、スペース で はじめます。",
+                                     "cancel",  // Return on the title
+                                     "speak 1 よぶ", "cancel",  // the call taken
+                                     "speak " + long_line,
+                                     "cancel",  // the click after the line
+                                     "speak 1 はなす, 2 よぶ, 3 さわる, 4 さよなら", "cancel",  // digit 1
+                                     "speak ねえ、どっちがすき？", "cancel",                  // Space
+                                     "speak 1 いぬ, 2 ねこ", "speak よみあげ オフ", "speak よみあげ オン",
+                                     "speak ねえ、どっちがすき？", "speak 1 いぬ, 2 ねこ",
+                                     "cancel",  // the choice taken
+                                     "speak ねこなんだ！"}))
+        << dump(service.record());
+}
+
 // The built-in scripts are said in their readings, in kana: the title with its keys as words, her
 // line, the menu. A player's own script is said as written, kanji and all, even where its line
 // stands in a built-in line's place with that line's words.
