@@ -15,7 +15,11 @@ TForm1::TForm1(game::Random random) : core(library, std::move(random)), view(lib
 
 void TForm1::wire() {
     view.form.on_key = [this](const gui::Event& key) { FormKeyPress(key); };
-    view.form.on_controller = [this](const gui::Event& pad) { FormPad(pad); };
+    view.form.on_controller = [this](const gui::Event& pad) {
+        if (!ReviewPad(pad)) FormPad(pad);
+    };
+    view.form.on_wheel = [this](const gui::Event& wheel) { FormWheel(wheel); };
+    view.Historyclick.on_click = [this](gui::Control&) { close_history(); };
     view.form.on_close_request = [this] { FormCloseQuery(); };
     view.Clicklabel.on_click = [this](gui::Control& sender) { ClicklabelClick(sender); };
     for (gui::Label* slot : {&view.Com1, &view.Com2, &view.Com3, &view.Com4}) {
@@ -43,7 +47,7 @@ void TForm1::ClicklabelClick(gui::Control&) { send({game::Input::Kind::advance})
 // Enter and Space go on, as a click does; the digits 1 to 4 take their command slot; V turns speech
 // on and off. The keys of the focus come first.
 void TForm1::FormKeyPress(const gui::Event& key) {
-    if (FocusKeyPress(key)) return;
+    if (ReviewKeyPress(key) || FocusKeyPress(key)) return;
     if (key.key == "V") {
         if (!key.repeat) narrator.toggle_speaking();
     } else if (key.text == "\r" || key.text == " ") {
@@ -62,7 +66,10 @@ void TForm1::FormCloseQuery() { send({game::Input::Kind::close}); }
 
 void TForm1::apply(const game::Effects& effects) {
     using Kind = game::Effect::Kind;
+    // What the game does next (an author's save, the window closed) is done on the game's screen.
+    if (history.is_open() && !effects.empty()) close_history(false);
     for (auto e = effects.begin(); e != effects.end(); ++e) {
+        if (e->kind == Kind::reveal) history.add(app::said_line(library, *e));
         // Only what is on the screen once the input is done is said: a scene or a menu that a
         // later effect of the same input replaces is never drawn (an author's try passes through
         // the title's stage-0 menu on its way to the script).

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "app/history.h"
 #include "app/library.h"
 #include "app/narrator.h"
 #include "app/view.h"
@@ -28,6 +29,8 @@ public:
     app::View view;
     // What is said aloud.
     app::Narrator narrator;
+    // The lines she has said, for the player to read again.
+    app::History history;
 
     // Gives the game one input and shows what follows from it.
     void send(const game::Input& input);
@@ -58,6 +61,16 @@ private:
     void set_focus(std::int32_t k);
     void clear_focus();
     void press_enter();
+
+    // What she said, again (review.cpp): R says what is on the screen; the history opens over the
+    // scene and holds the game where it is until it closes.
+    bool ReviewKeyPress(const gui::Event& key);
+    bool ReviewPad(const gui::Event& pad);
+    void FormWheel(const gui::Event& wheel);
+    void repeat_screen();
+    void open_history();
+    void move_history(app::History::Move move);
+    void close_history(bool say_screen = true);
 
     // The game's effects: each said by the narrator if it stays on the screen, then done by the view.
     void apply(const game::Effects& effects);

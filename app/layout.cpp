@@ -15,6 +15,7 @@ namespace {
 constexpr gui::Color panel_colour{0x5D, 0x4A, 0x40};
 constexpr gui::Color hover_colour{0xE6, 0x3F, 0x85};
 constexpr gui::Color white{0xFF, 0xFF, 0xFF};
+constexpr gui::Color soft_white{0xD8, 0xCC, 0xC4};
 
 // The page cursor: "click!" in white pixel letters on the panel colour.
 constexpr std::array<const char*, 11> page_cursor_rows = {
@@ -57,7 +58,10 @@ View::View(const Library& library)
       Clicklabel("Clicklabel", {0, 0, 600, 420}), Select_label("Select_label", {352, 330, 114, 25}),
       Chara("Chara", {210, 66, 185, 306}), Com1("Com1", {456, 248, 114, 27}), Com2("Com2", {456, 281, 114, 27}),
       Com3("Com3", {456, 314, 114, 27}), Com4("Com4", {456, 347, 114, 27}), window("window", {24, 293, 240, 86}),
-      Meswin("Meswin", meswin_bounds), Pagecursor("Pagecursor", {224, 361, 23, 11}), m_library(library) {
+      Meswin("Meswin", meswin_bounds), Pagecursor("Pagecursor", {224, 361, 23, 11}),
+      Historyclick("Historyclick", {0, 0, 600, 420}), Historywin("Historywin", {24, 24, 552, 372}),
+      Historyolder("Historyolder", {44, 40, 512, 252}), Historyline("Historyline", {44, 304, 512, 64}),
+      Historyplace("Historyplace", {44, 372, 512, 16}), m_library(library) {
     build_layout();
 }
 
@@ -91,6 +95,21 @@ void View::build_layout() {
 
     Meswin.set_transparent(true);
     Meswin.set_font(font, white);
+
+    // The history: the panel and the line read as the message window draws them, the lines before
+    // it and its place in a softer white; the click area over the whole window takes every click.
+    // They join the window as the history first opens.
+    Historyclick.set_transparent(true);
+    Historywin.set_color(panel_colour);
+    Historywin.set_enabled(false);
+    for (gui::Label* text : {&Historyolder, &Historyline, &Historyplace}) {
+        text->set_transparent(true);
+        text->set_font(font, text == &Historyline ? white : soft_white);
+        text->set_enabled(false);
+    }
+    Historyplace.set_alignment(gui::Label::Align::right);
+    m_history_font = font;
+    hide_history();
 
     Pagecursor.set_autosize(true);
     Pagecursor.set_picture(page_cursor_picture());

@@ -44,13 +44,17 @@ void View::apply(const game::Effect& e) {
     case Kind::commands: show_commands(e.text, e.slots); break;
     case Kind::page_cursor_show: Pagecursor.show(); break;
     case Kind::page_cursor_hide: Pagecursor.hide(); break;
-    case Kind::reveal_stop: app.cancel_timer(); break;
+    case Kind::reveal_stop:
+        app.cancel_timer();
+        m_reveal.running = m_reveal.paused = false;
+        break;
     case Kind::chara_forget: Chara.set_picture(gui::Bitmap()); break;
     case Kind::background_back: form.send_to_back(Backimg); break;
     case Kind::message_box: app.message_box(shown_box(e)); break;
     case Kind::error_box: app.show_error(shown_box(e)); break;
     case Kind::close:
         app.cancel_timer();
+        m_reveal.running = m_reveal.paused = false;
         form.close();
         break;
     }
@@ -99,6 +103,7 @@ void View::reveal_step() {
         r.at = 0;
     }
     if (r.row >= r.text.size()) {
+        r.running = false;
         if (on_revealed) on_revealed();
         return;
     }
@@ -112,6 +117,83 @@ void View::reveal_step() {
     Meswin.set_caption(caption);
     if (form.shown()) form.update();
     gui::Application::instance().set_timer(reveal_pause_ms, [this] { reveal_step(); });
+    r.running = true;
+}
+
+void View::pause_reveal() {
+    if (!m_reveal.running) return;
+    gui::Application::instance().cancel_timer();
+    m_reveal.running = false;
+    m_reveal.paused = true;
+}
+
+void View::resume_reveal() {
+    if (!m_reveal.paused) return;
+    m_reveal.paused = false;
+    m_reveal.running = true;
+    gui::Application::instance().set_timer(reveal_pause_ms, [this] { reveal_step(); });
+}
+
+namespace {
+
+// Whether a row shows nothing: empty, or blanks (the indentation of the rows after a 「).
+bool blank_row(const std::string& row) {
+    for (std::size_t at = 0; at < row.size(); ++at) {
+        if (row[at] == ' ') continue;
+        if (row.compare(at, 2, "\x81\x40") == 0) {
+            ++at;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+// The rows of a line as the history shows them: the blank ones after its text left out.
+std::vector<std::string> history_rows(const SaidLine& line) {
+    std::vector<std::string> rows = line.shown;
+    while (!rows.empty() && blank_row(rows.back())) rows.pop_back();
+    return rows;
+}
+
+std::string joined(const std::vector<std::string>& rows) {
+    std::string out;
+    for (std::size_t i = 0; i < rows.size(); ++i) out += (i > 0 ? "\r\n" : "") + rows[i];
+    return out;
+}
+
+}  // namespace
+
+// The line read at the foot of the panel, and above it as many of the lines before it as there is
+// room for, a blank row between two, the nearest last and lowest.
+void View::show_history(const History& history) {
+    const std::size_t room =
+        static_cast<std::size_t>(std::max(1, Historyolder.bounds().h / std::max(1, m_history_font->line_skip())));
+    std::vector<std::string> older;  // from the nearest up
+    for (std::size_t i = history.at(); i-- > 0;) {
+        const std::vector<std::string> rows = history_rows(history.line(i));
+        const std::size_t gap = older.empty() ? 0 : 1;
+        if (older.size() + gap + rows.size() > room) break;
+        if (gap) older.emplace_back();
+        older.insert(older.end(), rows.rbegin(), rows.rend());
+    }
+    // Blank rows above them, so that the nearest stands just over the line read.
+    older.resize(room);
+    Historyolder.set_caption(joined({older.rbegin(), older.rend()}));
+    Historyline.set_caption(joined(history_rows(history.shown())));
+    Historyplace.set_caption(std::to_string(history.at() + 1) + " / " + std::to_string(history.size()));
+    // Over everything, the click area and the ending's picture included, which come to the front
+    // in play.
+    for (gui::Label* c : {&Historyclick, &Historywin, &Historyolder, &Historyline, &Historyplace}) {
+        if (!m_history_added) form.add(*c);
+        form.bring_to_front(*c);
+        c->show();
+    }
+    m_history_added = true;
+}
+
+void View::hide_history() {
+    for (gui::Label* c : {&Historyclick, &Historywin, &Historyolder, &Historyline, &Historyplace}) c->hide();
 }
 
 }  // namespace app

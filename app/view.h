@@ -5,13 +5,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/history.h"
 #include "app/library.h"
 #include "game/game.h"
 #include "gui/label.h"
 #include "gui/picture.h"
+#include "gui/text.h"
 #include "gui/window.h"
 
 namespace app {
@@ -36,6 +39,13 @@ public:
     gui::Label window;
     gui::Label Meswin;
     gui::Picture Pagecursor;
+    // The history over the scene: a click anywhere closes it (Historyclick), the panel in the
+    // message window's colours, the lines before the one read, the line read, its place.
+    gui::Label Historyclick;
+    gui::Label Historywin;
+    gui::Label Historyolder;
+    gui::Label Historyline;
+    gui::Label Historyplace;
 
     gui::Label& com(std::int32_t slot);
     const gui::Label& com(std::int32_t slot) const;
@@ -46,6 +56,13 @@ public:
     void apply(const game::Effect& e);
     // Called when the last step of a reveal has had its pause.
     std::function<void()> on_revealed;
+
+    // The history drawn over the scene at the line the player reads, or taken away.
+    void show_history(const History& history);
+    void hide_history();
+    // A reveal running stops where it is, and goes on from there: the history holds the game still.
+    void pause_reveal();
+    void resume_reveal();
 
 private:
     void build_layout();
@@ -63,8 +80,12 @@ private:
         std::vector<std::string> text;  // the rows to reveal
         std::vector<std::string> shown;
         std::size_t row = 0, at = 0;  // the next two bytes
+        bool running = false;         // its timer set
+        bool paused = false;
     };
     Reveal m_reveal;
+    std::shared_ptr<gui::Font> m_history_font;  // its text's, asked how many rows fit
+    bool m_history_added = false;               // its controls on the window
 };
 
 }  // namespace app

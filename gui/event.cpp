@@ -189,6 +189,11 @@ Event translate(const SDL_Event& e) {
         return pointer(Event::Type::pointer_down, e.button.windowID, e.button.x, e.button.y, e.button.button);
     case SDL_MOUSEBUTTONUP:
         return pointer(Event::Type::pointer_up, e.button.windowID, e.button.x, e.button.y, e.button.button);
+    case SDL_MOUSEWHEEL: {
+        Event out{Event::Type::wheel, e.wheel.windowID};
+        out.value = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        return out;
+    }
     case SDL_CONTROLLERBUTTONDOWN: {
         Event out{Event::Type::controller_button};
         out.button_name = button_name(e.cbutton.button);

@@ -20,6 +20,7 @@ struct Event {
         pointer_down,       // `button` pressed at x, y
         pointer_up,         // `button` released at x, y
         pointer_leave,      // the pointer left the window
+        wheel,              // the mouse wheel turned `value` notches: above 0 away from the player (up)
         close,              // the window's close button: a request to close it
         exposed,            // the window's contents were lost (shown, uncovered, resized): paint it all
         quit,               // the program is asked to end (the session ends, a signal)

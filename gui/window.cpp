@@ -438,6 +438,9 @@ void Window::handle_event(const Event& event) {
     case Event::Type::pointer_up: handle_pointer(event); break;
     case Event::Type::pointer_leave: set_hovered(nullptr); break;
     case Event::Type::key: handle_key(event); break;
+    case Event::Type::wheel:
+        if (event.value != 0) fire<const Event&>(on_wheel, event);
+        break;
     case Event::Type::controller_button:
     case Event::Type::controller_axis: fire<const Event&>(on_controller, event); break;
     case Event::Type::close:

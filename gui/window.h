@@ -58,6 +58,8 @@ public:
     // A key pressed without Ctrl or Alt, one character of text at a time: the event tells the
     // character it types ("\r" for Enter, empty for a key that types none) and the key's name.
     std::function<void(const Event& key)> on_key;
+    // The mouse wheel turned over the window: the event's `value` notches, above 0 up.
+    std::function<void(const Event& wheel)> on_wheel;
     // A game controller's button pressed or stick moved (any pad: they all speak to the main window).
     std::function<void(const Event& pad)> on_controller;
     // The close button, or the program asked to end: the handler decides (the window closes

@@ -227,6 +227,73 @@ TEST_F(Speech, OnlyWhatTheGameTakesCutsSpeechShort) {
         << dump(service.record());
 }
 
+// The history as drawn over the scene: the panel in the message window's colour at its four
+// corners, with the line read in white at its foot.
+bool history_shown(const Shot& s) {
+    for (const Point p : {Point{30, 30}, Point{569, 30}, Point{30, 389}, Point{569, 389}})
+        if (s.at(p.x, p.y) != panel) return false;
+    return count_text(s, 44, 304, 512, 64) > 40;
+}
+
+// R says the screen again, her line and the choices; PageUp opens the history over the scene on her
+// newest line, Up and Down say one line at a time (the oldest said again at the end), PageDown past
+// the newest closes it, and the screen is as it was to the pixel, and said again. The wheel turned
+// up opens it too, and a click closes it.
+TEST_F(Speech, RepeatsTheScreenAndReadsTheHistoryALineAtATime) {
+    SpeechService service(socket());
+    ASSERT_TRUE(service.listening());
+    launch_speaking();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    key("1");
+    ASSERT_TRUE(expect_screen("03-call-script", line_shown(1)));
+    click(300, 30);
+    ASSERT_TRUE(expect_screen("04-stage-1-menu", stage_1_menu));
+    key("1");
+    ASSERT_TRUE(expect_screen("05-talk-script", line_shown(2)));
+    key("space");
+    expect_spoken(service, "1 いぬ, 2 ねこ");
+    const auto before = expect_screen("06-choices", [](const Shot& s) {
+        return slot_has_text(s, 1) && slot_has_text(s, 2) && slot_absent(s, 3) && find_frame(s);
+    });
+    ASSERT_TRUE(before);
+    const std::size_t from = said(service).size();
+
+    key("r");
+    key("Prior");
+    ASSERT_TRUE(expect_screen("07-history-open", history_shown));
+    key("Up");
+    key("Up");
+    key("Down");
+    key("Next");
+    const auto after = expect_screen("08-history-closed", [](const Shot& s) { return !history_shown(s); });
+    ASSERT_TRUE(after);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(screen().px == before->px) << "the screen after the history is not the one before it";
+    auto wheel = to(300, 30);
+    wheel.insert(wheel.end(), {"click", "4"});
+    xdotool(wheel);
+    ASSERT_TRUE(expect_screen("09-history-by-the-wheel", history_shown));
+    click(300, 30);
+    ASSERT_TRUE(expect_screen("10-history-closed-by-a-click", [](const Shot& s) { return !history_shown(s); }));
+
+    const std::string line = "speak ねえ、どっちがすき？", choices = "speak 1 いぬ, 2 ねこ",
+                      first = "speak はじめまして！よろしくね。";
+    const Record expected = {"cancel", line,  choices,          // R
+                             "cancel", line,                    // PageUp: the newest
+                             "cancel", first,                   // Up
+                             "cancel", first,                   // Up at the oldest: said again
+                             "cancel", line,                    // Down
+                             "cancel", line,  choices,          // PageDown past the newest: closed
+                             "cancel", line,                    // the wheel up
+                             "cancel", line,  choices};         // a click
+    EXPECT_TRUE(service.wait_for([&](const Record&) { return said(service).size() >= from + expected.size(); },
+                                 patience));
+    const Record all = said(service);
+    EXPECT_EQ(Record(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()), expected)
+        << dump(all);
+}
+
 // The built-in scripts are said in their readings, in kana: the title with its keys as words, her
 // line, the menu. A player's own script is said as written, kanji and all, even where its line
 // stands in a built-in line's place with that line's words.

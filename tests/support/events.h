@@ -34,6 +34,16 @@ inline bool push_motion(Uint32 window, int x, int y) {
     return SDL_PushEvent(&e) == 1;
 }
 
+// The mouse wheel turned `notches` over the window: above 0 up, away from the player.
+inline bool push_wheel(Uint32 window, int notches) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = window;
+    e.wheel.y = notches;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    return SDL_PushEvent(&e) == 1;
+}
+
 // Text typed (UTF-8, cut to what one event holds).
 inline bool push_text(Uint32 window, const char* text) {
     SDL_Event e{};
