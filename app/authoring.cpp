@@ -257,6 +257,7 @@ void TryWatch::start() {
         m_form.view.form.show();
         m_form.narrator.speak_box(gui::sjis(shown.box()));
         gui::Application::instance().show_error(gui::sjis(shown.box()), shown.box_says_more());
+        m_form.narrator.box_closed(true);
         return;
     }
     try_script(m_form, m_trying);

@@ -78,6 +78,9 @@ void TForm1::apply(const game::Effects& effects) {
             std::any_of(e + 1, effects.end(), [&](const game::Effect& later) { return later.kind == e->kind; });
         if (!replaced) narrator.speak(*e);
         view.apply(*e);
+        // A box is closed once the view is past it: its words stop, and when the input ends with
+        // it the screen under it is said.
+        if (e->kind == Kind::message_box || e->kind == Kind::error_box) narrator.box_closed(e + 1 == effects.end());
         if (e->kind == Kind::commands) {
             // The focus goes with its slot, and comes back with the slots offered next.
             if (m_focus != 0 && !view.com(m_focus).visible()) clear_focus();

@@ -13,9 +13,15 @@ void Narrator::set_speaking(bool on, bool say_title) {
     if (on && say_title && m_core.state().gamemode == game::Gamemode::title) m_voice.say(title_words());
 }
 
+// An error box is said as one text with its button, which the player closes it by.
 void Narrator::speak_box(const std::string& text) {
     m_voice.cancel();
-    m_voice.say_sjis(text);
+    if (m_voice.on()) m_voice.say(gui::to_utf8(text) + " " + ok_button_words());
+}
+
+void Narrator::box_closed(bool say_screen) {
+    m_voice.cancel();
+    if (say_screen) speak_screen();
 }
 
 // The switch changes nothing on the screen, so it cuts nothing short: what is being said is said
@@ -33,8 +39,8 @@ void Narrator::toggle_speaking() {
 
 void Narrator::speak_screen() {
     if (!m_voice.on()) return;
-    if (m_scene == "title") {
-        m_voice.say(title_words());
+    if (m_scene == "title" || m_scene == "nuga") {
+        m_voice.say(m_scene == "title" ? title_words() : ending_words());
         return;
     }
     if (m_line) m_voice.say(line_words(*m_line));
@@ -92,12 +98,18 @@ void Narrator::speak(const game::Effect& e) {
     switch (e.kind) {
     case Kind::background:
         if (e.text == "title") m_voice.say(title_words());
+        // The ending picture's words of affection, which only the picture shows.
+        if (e.text == "nuga") m_voice.say(ending_words());
         break;
     case Kind::reveal: m_voice.say(line_words(*m_line)); break;
+    // Her farewell whole, as her lines are, then the box's button; an error with its button.
     case Kind::message_box:
         m_voice.say(reading("farewell", gui::to_utf8(e.text)).value_or(gui::to_utf8(shown_box(e))));
+        m_voice.say(ok_button_words());
         break;
-    case Kind::error_box: m_voice.say_sjis(message_reading(e.message).value_or(shown_box(e))); break;
+    case Kind::error_box:
+        m_voice.say(gui::to_utf8(message_reading(e.message).value_or(shown_box(e))) + " " + ok_button_words());
+        break;
     case Kind::close: m_voice.end(); break;
     default: break;
     }

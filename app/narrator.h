@@ -26,8 +26,12 @@ public:
     void set_speaking(bool on, bool say_title = true);
     void toggle_speaking();
     bool speaking() const { return m_voice.on(); }
-    // What is said stops, and the box (Shift-JIS) that the authors' tools show is said.
+    // What is said stops, and the box (Shift-JIS) that the authors' tools show is said, with its
+    // button.
     void speak_box(const std::string& text);
+    // The box shown has been closed: what it said stops; with `say_screen`, what the game shows
+    // under it is said.
+    void box_closed(bool say_screen);
     // Says command slot k, as the pointer or the keyboard's focus comes onto it.
     void speak_slot(std::int32_t k);
     // The pointer came onto slot k (said once until it leaves), or left the slots (0).

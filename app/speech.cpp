@@ -47,6 +47,10 @@ std::string speech_on_words() { return spoken("読み上げ オン"); }
 
 std::string speech_off_words() { return spoken("読み上げ オフ"); }
 
+std::string ending_words() { return spoken("だいすき"); }
+
+std::string ok_button_words() { return spoken("OK ボタン"); }
+
 std::string spoken_line(const std::vector<std::string>& rows) {
     std::string joined;
     for (const std::string& row : rows) joined += gui::to_utf8(row) + '\n';

@@ -21,6 +21,9 @@ std::string edition_language();
 std::string title_words();
 std::string speech_on_words();
 std::string speech_off_words();
+// The words of the ending picture, said as it shows; a box's button, said after the box.
+std::string ending_words();
+std::string ok_button_words();
 
 // A slot's words (UTF-8) as they are said: a built-in choice's or a menu word's reading where it
 // has one. `where` is where the slots stand ("menu", or a choice line), `k` the slot, `builtin`

@@ -294,6 +294,61 @@ TEST_F(Speech, RepeatsTheScreenAndReadsTheHistoryALineAtATime) {
         << dump(all);
 }
 
+// Nothing that matters is silent: an error box is said with its button, and closing it cuts it
+// short and says her line still shown under it; the ending picture's words are said as it shows;
+// the farewell box names its button after her words, and closing it cuts them short.
+TEST_F(Speech, BoxesNameTheirButtonAndTheEndingSaysItsWords) {
+    SpeechService service(socket());
+    ASSERT_TRUE(service.listening());
+    scripts("call", 3, {"ch001「はじめまして」", "ch002「あ」story=x.", "ch003「またね」story=99.", "end"});
+    launch_speaking();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    key("1");
+    ASSERT_TRUE(expect_screen("03-first-line", line_shown(1)));
+    expect_spoken(service, "はじめまして");
+    const std::size_t from = said(service).size() - 1;
+    click(300, 30);
+    ASSERT_TRUE(wait_for_box()) << "no error box came";
+    ASSERT_TRUE(service.wait_for(
+        [](const Record& r) { return std::any_of(r.begin(), r.end(), [](const std::string& e) { return e.ends_with(" オーケー ボタン"); }); },
+        patience))
+        << dump(service.record());
+    ASSERT_NO_FATAL_FAILURE(dismiss_farewell_box());
+    expect_spoken(service, "はじめまして");
+    ASSERT_TRUE(expect_screen("04-after-the-box", [](const Shot& s) { return find_frame(s).has_value(); }));
+    click(300, 30);
+    ASSERT_TRUE(expect_screen("05-last-line", line_shown(3)));
+    click(300, 30);
+    ASSERT_TRUE(expect_screen("06-ending", [&](const Shot& s) { return shows_picture(s, m_nuga); }));
+    expect_spoken(service, "だいすき");
+    click(100, 100);
+    ASSERT_TRUE(wait_for_box()) << "no farewell box came";
+    expect_spoken(service, "オーケー ボタン");
+    ASSERT_NO_FATAL_FAILURE(dismiss_farewell_box());
+    const auto status = m_game.wait(patience);
+    ASSERT_TRUE(status) << "the game did not end after the farewell box";
+
+    const Record all = said(service);
+    ASSERT_GE(all.size(), from + 13) << dump(all);
+    Record seen(all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(from + 13));
+    const std::string error = seen[2];
+    EXPECT_TRUE(error.starts_with("speak ") && error.find("'x'") != error.npos && error.ends_with(" オーケー ボタン"))
+        << error;
+    seen[2] = "the error box";
+    EXPECT_EQ(seen, (Record{"speak はじめまして",
+                            "cancel",  // the click taken: the box comes
+                            "the error box",
+                            "cancel",  // the box closed
+                            "speak はじめまして",
+                            "cancel",  // the click
+                            "speak またね", "cancel", "speak だいすき",
+                            "cancel",  // the click on the ending
+                            "speak またあそびにきてくださいね", "speak オーケー ボタン",
+                            "cancel"}))  // the box closed
+        << dump(all);
+}
+
 // The built-in scripts are said in their readings, in kana: the title with its keys as words, her
 // line, the menu. A player's own script is said as written, kanji and all, even where its line
 // stands in a built-in line's place with that line's words.

@@ -279,6 +279,8 @@ TEST(EditionSpeech, TheGamesOwnWordsAreSaidInTheEdition) {
     EXPECT_EQ(app::title_words(), "NUGAROLL GIRL. Click, Enter or Space to start.");
     EXPECT_EQ(app::speech_on_words(), "speech on");
     EXPECT_EQ(app::speech_off_words(), "speech off");
+    EXPECT_EQ(app::ending_words(), "Love you!");
+    EXPECT_EQ(app::ok_button_words(), "OK button");
     app::set_edition(app::Edition::japanese);
     EXPECT_EQ(app::speech_off_words(), "読み上げ オフ");
 }

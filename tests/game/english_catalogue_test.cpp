@@ -214,7 +214,8 @@ TEST_F(EnglishCatalogue, HasEveryTextThePlayerReadsAndNothingElse) {
     EXPECT_EQ(shown.back().japanese, "また遊びに来てくださいね");
     // What the game says aloud of its own, as the Japanese edition says it.
     app::set_edition(app::Edition::japanese);
-    for (const std::string& words : {app::title_words(), app::speech_on_words(), app::speech_off_words()})
+    for (const std::string& words : {app::title_words(), app::speech_on_words(), app::speech_off_words(),
+                                     app::ending_words(), app::ok_button_words()})
         shown.push_back({"speech", words});
 
     const std::vector<PoEntry> catalogue = english_catalogue();

@@ -153,8 +153,10 @@ TEST_F(Readings, EveryBuiltInSpokenTextHasOneWithoutKanji) {
     // The game's own words; the keys said as words.
     const std::string title = app::title_words();
     EXPECT_EQ(title, "ヌガロールガール。クリック、エンター、スペース で はじめます。");
-    for (const std::string& own : {title, app::speech_on_words(), app::speech_off_words()})
+    for (const std::string& own :
+         {title, app::speech_on_words(), app::speech_off_words(), app::ending_words(), app::ok_button_words()})
         EXPECT_EQ(kanji_in(own), "") << own;
+    EXPECT_EQ(app::ok_button_words(), "オーケー ボタン");
     // Every text once: the lines, the choices, the menus (よぶ alone at stage 0, four words at stage 1)
     // and the farewell.
     EXPECT_EQ(m_checked, 61 + 18 + 1 + 4 + 1);
