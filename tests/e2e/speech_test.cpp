@@ -214,12 +214,12 @@ TEST_F(Speech, OnlyWhatTheGameTakesCutsSpeechShort) {
     ASSERT_TRUE(expect_screen("06-choice-2-taken", line_shown(4)));
     expect_spoken(service, "ねこなんだ！");
     EXPECT_EQ(said(service), (Record{"speak ヌガロールガール。クリック、エンター、スペース で はじめます。",
-                                     "cancel",  // Return on the title
+                                     "cancel",                  // Return on the title
                                      "speak 1 よぶ", "cancel",  // the call taken
                                      "speak " + long_line,
                                      "cancel",  // the click after the line
                                      "speak 1 はなす, 2 よぶ, 3 さわる, 4 さよなら", "cancel",  // digit 1
-                                     "speak ねえ、どっちがすき？", "cancel",                  // Space
+                                     "speak ねえ、どっちがすき？", "cancel",                    // Space
                                      "speak 1 いぬ, 2 ねこ", "speak よみあげ オフ", "speak よみあげ オン",
                                      "speak ねえ、どっちがすき？", "speak 1 いぬ, 2 ねこ",
                                      "cancel",  // the choice taken
@@ -279,16 +279,16 @@ TEST_F(Speech, RepeatsTheScreenAndReadsTheHistoryALineAtATime) {
 
     const std::string line = "speak ねえ、どっちがすき？", choices = "speak 1 いぬ, 2 ねこ",
                       first = "speak はじめまして！よろしくね。";
-    const Record expected = {"cancel", line,  choices,          // R
-                             "cancel", line,                    // PageUp: the newest
-                             "cancel", first,                   // Up
-                             "cancel", first,                   // Up at the oldest: said again
-                             "cancel", line,                    // Down
-                             "cancel", line,  choices,          // PageDown past the newest: closed
-                             "cancel", line,                    // the wheel up
-                             "cancel", line,  choices};         // a click
-    EXPECT_TRUE(service.wait_for([&](const Record&) { return said(service).size() >= from + expected.size(); },
-                                 patience));
+    const Record expected = {"cancel", line,  choices,   // R
+                             "cancel", line,             // PageUp: the newest
+                             "cancel", first,            // Up
+                             "cancel", first,            // Up at the oldest: said again
+                             "cancel", line,             // Down
+                             "cancel", line,  choices,   // PageDown past the newest: closed
+                             "cancel", line,             // the wheel up
+                             "cancel", line,  choices};  // a click
+    EXPECT_TRUE(
+        service.wait_for([&](const Record&) { return said(service).size() >= from + expected.size(); }, patience));
     const Record all = said(service);
     EXPECT_EQ(Record(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()), expected)
         << dump(all);
@@ -311,7 +311,10 @@ TEST_F(Speech, BoxesNameTheirButtonAndTheEndingSaysItsWords) {
     click(300, 30);
     ASSERT_TRUE(wait_for_box()) << "no error box came";
     ASSERT_TRUE(service.wait_for(
-        [](const Record& r) { return std::any_of(r.begin(), r.end(), [](const std::string& e) { return e.ends_with(" オーケー ボタン"); }); },
+        [](const Record& r) {
+            return std::any_of(r.begin(), r.end(),
+                               [](const std::string& e) { return e.ends_with(" オーケー ボタン"); });
+        },
         patience))
         << dump(service.record());
     ASSERT_NO_FATAL_FAILURE(dismiss_farewell_box());
@@ -344,8 +347,7 @@ TEST_F(Speech, BoxesNameTheirButtonAndTheEndingSaysItsWords) {
                             "cancel",  // the click
                             "speak またね", "cancel", "speak だいすき",
                             "cancel",  // the click on the ending
-                            "speak またあそびにきてくださいね", "speak オーケー ボタン",
-                            "cancel"}))  // the box closed
+                            "speak またあそびにきてくださいね", "speak オーケー ボタン", "cancel"}))  // the box closed
         << dump(all);
 }
 

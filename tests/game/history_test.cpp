@@ -40,8 +40,7 @@ TEST(History, OpensOnTheNewestAndMovesToEitherEnd) {
         app::History h = with_lines(c.lines);
         ASSERT_TRUE(h.open());
         std::vector<Move> moves;
-        for (const char step : c.steps)
-            moves.push_back(step == 'u' ? h.older() : h.newer(step == 'p'));
+        for (const char step : c.steps) moves.push_back(step == 'u' ? h.older() : h.newer(step == 'p'));
         EXPECT_EQ(moves, c.moves);
         EXPECT_EQ(h.is_open(), c.open);
         if (c.open) {
@@ -89,7 +88,8 @@ public:
 std::string snapshot(const game::State& s) {
     std::string out = std::to_string(s.mesline) + "|" + std::to_string(s.story) + "|" + std::to_string(s.mesbusy) +
                       "|" + s.storyname + "|" + game::mode_name(s.gamemode) + "|" + game::mode_name(s.selectmode);
-    for (std::size_t k = 1; k <= 4; ++k) out += "|" + s.comtext[k] + std::to_string(s.comid[k]) + std::to_string(s.offered[k]);
+    for (std::size_t k = 1; k <= 4; ++k)
+        out += "|" + s.comtext[k] + std::to_string(s.comid[k]) + std::to_string(s.offered[k]);
     for (std::size_t n = 1; n <= 50; ++n) out += "," + std::to_string(s.flag[n]);
     return out;
 }
