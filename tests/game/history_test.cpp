@@ -1,7 +1,9 @@
 // The history of her lines: its moves and bound, and the whole game held still while the player
 // reads it, opened and closed by every way there is.
 #include "app/history.h"
+#include "gui/event.h"
 #include "tests/game/harness.h"
+#include "tests/support/pad.h"
 
 namespace {
 
@@ -187,6 +189,62 @@ TEST_F(HistoryPlay, NothingOpensBeforeHerFirstLine) {
     flush();
     EXPECT_FALSE(history_shown());
     EXPECT_EQ(state().gamemode, Gamemode::title);
+}
+
+}  // namespace
+
+namespace {
+
+class HistoryPad : public HistoryPlay {
+public:
+    static void SetUpTestSuite() {
+        HistoryPlay::SetUpTestSuite();
+        // SDL gives a pad's buttons only to a program with the keyboard focus, which the dummy
+        // driver's windows never get.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    }
+    void SetUp() override {
+        HistoryPlay::SetUp();
+        ASSERT_TRUE(gui::start_controllers());
+        flush();
+    }
+    void TearDown() override {
+        gui::stop_controllers();
+        HistoryPlay::TearDown();
+    }
+    void tap(test_support::VirtualPad& pad, SDL_GameControllerButton button) {
+        pad.hold(button, true);
+        flush();
+        pad.hold(button, false);
+        flush();
+    }
+};
+
+// The left shoulder opens the history and goes back a line, the right one goes forward and past the
+// newest closes it, B closes it; A is not the game's meanwhile.
+TEST_F(HistoryPad, TheShouldersReadItAndBClosesIt) {
+    ASSERT_NO_FATAL_FAILURE(play_three_lines());
+    const std::string before = snapshot(state());
+    test_support::VirtualPad pad;
+    ASSERT_TRUE(pad.plugged()) << SDL_GetError();
+    flush();
+    tap(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    ASSERT_TRUE(history_shown());
+    EXPECT_EQ(form->view.Historyplace.caption(), "3 / 3");
+    tap(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    EXPECT_EQ(form->view.Historyplace.caption(), "2 / 3");
+    tap(pad, SDL_CONTROLLER_BUTTON_A);
+    EXPECT_TRUE(history_shown());
+    EXPECT_EQ(snapshot(state()), before);
+    tap(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    EXPECT_EQ(form->view.Historyplace.caption(), "3 / 3");
+    tap(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    EXPECT_FALSE(history_shown());
+    tap(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    ASSERT_TRUE(history_shown());
+    tap(pad, SDL_CONTROLLER_BUTTON_B);
+    EXPECT_FALSE(history_shown());
+    EXPECT_EQ(snapshot(state()), before);
 }
 
 }  // namespace
