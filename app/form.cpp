@@ -45,7 +45,7 @@ void TForm1::send(const game::Input& input) {
 void TForm1::ClicklabelClick(gui::Control&) { send({game::Input::Kind::advance}); }
 
 // Enter and Space go on, as a click does; the digits 1 to 4 take their command slot; V turns speech
-// on and off. The keys of the focus come first.
+// on and off. R and the history's keys (review.cpp) come first, then the focus's.
 void TForm1::FormKeyPress(const gui::Event& key) {
     if (ReviewKeyPress(key) || FocusKeyPress(key)) return;
     if (key.key == "V") {
