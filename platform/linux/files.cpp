@@ -47,18 +47,10 @@ int link_into_place(int fd, const std::string& path) {
 }  // namespace
 
 ReadingFile::ReadingFile(const std::string& path, bool follow_links) {
-    m_handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW));
-    if (m_handle < 0) {
-        m_error = errno;
-        return;
-    }
     struct stat st {};
-    if (::fstat(m_handle, &st) != 0) {
-        m_error = errno;
-        ::close(m_handle);
-        m_handle = -1;
-        return;
-    }
+    m_handle =
+        posix::open_with_status(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW), st, m_error);
+    if (m_handle < 0) return;
     m_kind = posix::kind_of_mode(st.st_mode);
     m_size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
     m_device = st.st_dev;

@@ -1,7 +1,9 @@
 // Files on POSIX systems, the same on Linux and in the browser: what stands at a name, a file's
-// identity, and reading an open file. Opening one, and making new ones, are each system's own.
+// identity, a file opened with its status, and reading it. The flags a file is opened with, and
+// making new ones, are each system's own.
 #include "platform/posix/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,20 @@ Kind posix::kind_of_mode(mode_t mode) {
     if (S_ISDIR(mode)) return Kind::folder;
     if (S_ISLNK(mode)) return Kind::link;
     return Kind::other;
+}
+
+int posix::open_with_status(const std::string& path, int flags, struct stat& st, int& error) {
+    const int handle = ::open(path.c_str(), flags);
+    if (handle < 0) {
+        error = errno;
+        return -1;
+    }
+    if (::fstat(handle, &st) != 0) {
+        error = errno;
+        ::close(handle);
+        return -1;
+    }
+    return handle;
 }
 
 Kind kind_of(const std::string& path, bool follow_links, int* error) {

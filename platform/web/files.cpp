@@ -19,18 +19,9 @@ ReadingFile::ReadingFile(const std::string& path, bool follow_links) {
         m_error = ELOOP;
         return;
     }
-    m_handle = ::open(path.c_str(), O_RDONLY);
-    if (m_handle < 0) {
-        m_error = errno;
-        return;
-    }
     struct stat st {};
-    if (::fstat(m_handle, &st) != 0) {
-        m_error = errno;
-        ::close(m_handle);
-        m_handle = -1;
-        return;
-    }
+    m_handle = posix::open_with_status(path, O_RDONLY, st, m_error);
+    if (m_handle < 0) return;
     m_error = 0;
     m_kind = posix::kind_of_mode(st.st_mode);
     m_size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
