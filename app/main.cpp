@@ -1,6 +1,5 @@
 // The program entry: the application, its title, the one window, the event loop.
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -15,6 +14,7 @@
 #include "gui/application.h"
 #include "gui/resources.h"
 #include "gui/scale.h"
+#include "platform/languages.h"
 
 int main(int argc, char** argv) {
     const std::string player = player_data_folder("nugaroll");
@@ -26,8 +26,7 @@ int main(int argc, char** argv) {
     // text is then shown as written. It is chosen before the command line is answered, which it
     // translates too.
     bool language_named = false;
-    const app::Edition edition = app::choose_edition(
-        options.lang, [](const char* name) { return std::getenv(name); }, &language_named);
+    const app::Edition edition = app::choose_edition(options.lang, platform::language_setting, &language_named);
     std::string problem;
     app::Catalogue catalogue;
     if (language_named) catalogue = app::read_catalogue(locale_folder(NUGAROLL_LOCALE_FROM_PROGRAM), edition, problem);

@@ -6,26 +6,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 
+#include "base/number.h"
 #include "platform/window.h"
 
 namespace gui {
 
 namespace {
 
-std::optional<double> positive_number(std::string_view text) {
-    const std::string s(text);
-    char* end = nullptr;
-    const double value = std::strtod(s.c_str(), &end);
-    while (end && (*end == ' ' || *end == '\t')) ++end;
-    if (s.empty() || end == s.c_str() || *end != '\0' || !std::isfinite(value) || value <= 0) return std::nullopt;
-    return value;
-}
-
 std::optional<double> environment_number(const char* name) {
     const char* value = std::getenv(name);
-    return value ? positive_number(value) : std::nullopt;
+    return value ? base::positive_number(value) : std::nullopt;
 }
 
 }  // namespace

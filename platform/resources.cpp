@@ -1,24 +1,11 @@
 // The text of the X resource database, read for Xft.dpi: plain text, the same on every system.
 #include "platform/window.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <string>
 
+#include "base/number.h"
+
 namespace platform {
-
-namespace {
-
-std::optional<double> positive_number(std::string_view text) {
-    const std::string s(text);
-    char* end = nullptr;
-    const double value = std::strtod(s.c_str(), &end);
-    while (end && (*end == ' ' || *end == '\t')) ++end;
-    if (s.empty() || end == s.c_str() || *end != '\0' || !std::isfinite(value) || value <= 0) return std::nullopt;
-    return value;
-}
-
-}  // namespace
 
 std::optional<double> xft_dpi_from_resources(std::string_view resources) {
     constexpr std::string_view key = "Xft.dpi:";
@@ -29,7 +16,7 @@ std::optional<double> xft_dpi_from_resources(std::string_view resources) {
         if (line.substr(0, key.size()) == key) {
             std::string_view value = line.substr(key.size());
             while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-            return positive_number(value);
+            return base::positive_number(value);
         }
         at = end + 1;
     }

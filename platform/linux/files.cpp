@@ -1,5 +1,6 @@
 // Files on Linux: stat and open without blocking; new files made unnamed (O_TMPFILE) and linked
-// into place, else hidden, locked and renamed without replacing.
+// into place, else hidden, locked and renamed without replacing. What every POSIX system does
+// alike is in platform/posix/files.cpp.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -13,16 +14,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/posix/files.h"
+
 namespace platform {
 
 namespace {
-
-Kind kind_of_mode(mode_t mode) {
-    if (S_ISREG(mode)) return Kind::file;
-    if (S_ISDIR(mode)) return Kind::folder;
-    if (S_ISLNK(mode)) return Kind::link;
-    return Kind::other;
-}
 
 // Writes all of `data` to `fd`, made `mode` and on the disk: 0, else the system's error number.
 int write_all(int fd, std::string_view data, mode_t mode) {
@@ -50,59 +46,19 @@ int link_into_place(int fd, const std::string& path) {
 
 }  // namespace
 
-Kind kind_of(const std::string& path, bool follow_links, int* error) {
-    struct stat st {};
-    if ((follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
-        if (error) *error = errno;
-        return Kind::nothing;
-    }
-    return kind_of_mode(st.st_mode);
-}
-
-std::string file_identity(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
-           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
-}
-
 ReadingFile::ReadingFile(const std::string& path, bool follow_links) {
-    m_handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW));
-    if (m_handle < 0) {
-        m_error = errno;
-        return;
-    }
     struct stat st {};
-    if (::fstat(m_handle, &st) != 0) {
-        m_error = errno;
-        ::close(m_handle);
-        m_handle = -1;
-        return;
-    }
-    m_kind = kind_of_mode(st.st_mode);
+    m_handle =
+        posix::open_with_status(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW), st, m_error);
+    if (m_handle < 0) return;
+    m_kind = posix::kind_of_mode(st.st_mode);
     m_size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
     m_device = st.st_dev;
     m_number = st.st_ino;
 }
 
-ReadingFile::~ReadingFile() {
-    if (m_handle >= 0) ::close(m_handle);
-}
-
 void ReadingFile::wait_for_writers() {
     if (m_handle >= 0) ::fcntl(m_handle, F_SETFL, ::fcntl(m_handle, F_GETFL) & ~O_NONBLOCK);
-}
-
-std::ptrdiff_t ReadingFile::read(char* at, std::size_t count) {
-    for (;;) {
-        const ssize_t n = ::read(m_handle, at, count);
-        if (n >= 0) return n;
-        if (errno != EINTR) {
-            m_error = errno;
-            return -1;
-        }
-    }
 }
 
 bool ReadingFile::lock_now() { return ::flock(m_handle, LOCK_EX | LOCK_NB) == 0; }

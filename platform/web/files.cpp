@@ -1,5 +1,5 @@
 // Files in the browser: the page's own files, in memory (Emscripten's file system). They are read
-// as on Linux; nothing is ever written.
+// as on Linux (platform/posix/files.cpp); nothing is ever written.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -10,76 +10,27 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/posix/files.h"
+
 namespace platform {
-
-namespace {
-
-Kind kind_of_mode(mode_t mode) {
-    if (S_ISREG(mode)) return Kind::file;
-    if (S_ISDIR(mode)) return Kind::folder;
-    if (S_ISLNK(mode)) return Kind::link;
-    return Kind::other;
-}
-
-}  // namespace
-
-Kind kind_of(const std::string& path, bool follow_links, int* error) {
-    struct stat st {};
-    if ((follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
-        if (error) *error = errno;
-        return Kind::nothing;
-    }
-    return kind_of_mode(st.st_mode);
-}
-
-std::string file_identity(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-           std::to_string(st.st_mtime) + ":" + std::to_string(st.st_ctime);
-}
 
 ReadingFile::ReadingFile(const std::string& path, bool follow_links) {
     if (!follow_links && kind_of(path, false, &m_error) == Kind::link) {
         m_error = ELOOP;
         return;
     }
-    m_handle = ::open(path.c_str(), O_RDONLY);
-    if (m_handle < 0) {
-        m_error = errno;
-        return;
-    }
     struct stat st {};
-    if (::fstat(m_handle, &st) != 0) {
-        m_error = errno;
-        ::close(m_handle);
-        m_handle = -1;
-        return;
-    }
+    m_handle = posix::open_with_status(path, O_RDONLY, st, m_error);
+    if (m_handle < 0) return;
     m_error = 0;
-    m_kind = kind_of_mode(st.st_mode);
+    m_kind = posix::kind_of_mode(st.st_mode);
     m_size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
     m_device = st.st_dev;
     m_number = st.st_ino;
 }
 
-ReadingFile::~ReadingFile() {
-    if (m_handle >= 0) ::close(m_handle);
-}
-
 // The page's files are whole when the page starts: nobody writes them.
 void ReadingFile::wait_for_writers() {}
-
-std::ptrdiff_t ReadingFile::read(char* at, std::size_t count) {
-    for (;;) {
-        const ssize_t n = ::read(m_handle, at, count);
-        if (n >= 0) return n;
-        if (errno != EINTR) {
-            m_error = errno;
-            return -1;
-        }
-    }
-}
 
 bool ReadingFile::lock_now() { return m_handle >= 0; }
 

@@ -281,6 +281,18 @@ protected:
     }
     const fs::path& dir() const { return m_dir; }
 
+    // Waits until window `w` has the keyboard; whether it came to. A window manager gives a new
+    // window the focus a moment after mapping it, often after its first frame is already drawn,
+    // and a key pressed before then goes to whatever had the focus.
+    bool wait_for_keyboard(Window w, Clock::duration within = patience) const {
+        const auto end = Clock::now() + within;
+        while (m_x->input_focus() != w) {
+            if (Clock::now() >= end) return false;
+            std::this_thread::sleep_for(15ms);
+        }
+        return true;
+    }
+
     // Writes text/<name>.txt: the lines in Shift-JIS, joined by CR LF.
     void script(const std::string& name, const std::vector<std::string>& lines) {
         std::string text;
@@ -355,7 +367,17 @@ protected:
     void click_slot(int k) { click(456 + 80, 248 + 33 * (k - 1) + 13); }
     void key(const std::string& name) { xdotool({"key", name}); }
 
-    Shot screen() const { return m_x->grab(m_window.x, m_window.y, client_w * m_scale, client_h * m_scale); }
+    // The game window's screen, read where the window is now: a window manager, and SDL, may still
+    // move it after it has its size (out of fullscreen it can pass through the screen's corner on its
+    // way back), and what was read where it had been would be whatever lies there now.
+    Shot screen() {
+        for (const auto& w : m_x->windows_of(m_game.pid()))
+            if (w.id == m_window.id) {
+                m_window.x = w.x;
+                m_window.y = w.y;
+            }
+        return m_x->grab(m_window.x, m_window.y, client_w * m_scale, client_h * m_scale);
+    }
 
     // Waits until the game's screen satisfies `ok`, and keeps that screen as <name>.png. At a
     // scale above 1, `ok` looks at the screen in client coordinates (see shrink); the screen

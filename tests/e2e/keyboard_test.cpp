@@ -29,10 +29,7 @@ TEST_F(EndToEnd, WholeGameByKeysAlone) {
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
     // The window manager gives the new window the keyboard; the pointer stays where it was.
-    const auto active = Clock::now() + patience;
-    while (Clock::now() < active &&
-           m_x->property(m_x->root(), "_NET_ACTIVE_WINDOW") != std::vector<unsigned long>{m_window.id})
-        std::this_thread::sleep_for(15ms);
+    ASSERT_TRUE(wait_for_keyboard(m_window.id)) << "openbox never gave the game window the keyboard";
 
     key("Return");
     ASSERT_TRUE(expect_screen("02-main-stage-0", main_screen_of_stage_0));
@@ -94,10 +91,7 @@ TEST_F(EndToEnd, WholeGameByKeysAlone) {
     key("Return");
     const auto box = wait_for_box();
     ASSERT_TRUE(box) << "no farewell box appeared";
-    const auto box_active = Clock::now() + patience;
-    while (Clock::now() < box_active &&
-           m_x->property(m_x->root(), "_NET_ACTIVE_WINDOW") != std::vector<unsigned long>{box->id})
-        std::this_thread::sleep_for(15ms);
+    ASSERT_TRUE(wait_for_keyboard(box->id)) << "openbox never gave the box the keyboard";
     key("Return");
     const auto status = m_game.wait(patience);
     ASSERT_TRUE(status) << "the game did not end after the farewell box";

@@ -111,6 +111,7 @@ TEST_F(Scaled, FullscreenAtTheLargestScaleThatFitsAndBack) {
     launch();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(expect_screen("window-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
+    ASSERT_TRUE(wait_for_keyboard(m_window.id)) << "openbox never gave the game window the keyboard";
 
     // (1920 - 1200) / 2 = 360 and (1080 - 840) / 2 = 120.
     const auto fullscreen = [&](const Shot& s) {

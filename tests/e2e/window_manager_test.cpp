@@ -159,6 +159,7 @@ TEST_P(BoxCaption, TheFarewellBoxIsWideEnoughForItsCaption) {
     scripts("call", 3, {"ch001「またね。」story=99.", "end"});
     launch(NUGAROLL_BINARY, {}, {std::string("LANG=") + GetParam(), "LANGUAGE=", "LC_ALL=", "LC_MESSAGES="});
     ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
+    ASSERT_TRUE(wait_for_keyboard(m_window.id)) << "openbox never gave the game window the keyboard";
     point(300, 30);
     key("Return");
     ASSERT_TRUE(expect_screen("02-main", [](const Shot& s) { return slot_has_text(s, 1); }));
@@ -175,6 +176,7 @@ TEST_P(BoxCaption, TheFarewellBoxIsWideEnoughForItsCaption) {
     ASSERT_GT(need, 111) << "DejaVu Sans Bold could not be measured (fonts-dejavu-core)";
     EXPECT_GE(box->w, need) << "a box " << box->w << " pixels wide cuts its caption";
     EXPECT_TRUE(m_x->on_screen(*box)) << box->x << "," << box->y << " " << box->w << " x " << box->h;
+    ASSERT_TRUE(wait_for_keyboard(box->id)) << "openbox never gave the box the keyboard";
     key("Return");
     EXPECT_TRUE(m_game.wait(patience)) << "the game did not end after the farewell box";
 }

@@ -14,11 +14,8 @@
 #include "app/edition.h"
 #include "app/layout.h"
 #include "app/speech.h"
-#include "game/scripts.h"
-#include "gui/resources.h"
-#include "script/linebuffer.h"
 #include "script/reader.h"
-#include "tests/game/harness.h"
+#include "tests/game/builtin_texts.h"
 #include "tests/support/text.h"
 
 using namespace game_test;
@@ -101,40 +98,29 @@ std::string utf8(std::string_view sjis) { return gui::to_utf8(sjis); }
 // joined by "\n" without the indent the game puts before the rows after a 「, and each choice.
 std::vector<Shown> builtin_shown_texts() {
     std::vector<Shown> out;
-    for (const std::string& name : game::script_names()) {
-        const std::span<const std::uint8_t> bytes = gui::find_resource("TEXT", name);
-        LineBuffer script;
-        script.load({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-        for (std::size_t index = 0; index < script.count(); ++index) {
-            const auto line = static_cast<std::int32_t>(index + 1);
-            const std::string where = name + ":" + std::to_string(line);
-            // Headers choose where a script begins; a built-in script never reads one as a line.
-            if (script.line(index).starts_with("page_")) continue;
-            const script::LineAlone alone = script::read_line_alone(script, line, {.loaded = true});
-            if (alone.reads_on) continue;
-            bool choices = false;
-            for (const script::Action& a : alone.advance.actions) {
-                if (a.kind == script::Action::Kind::fail) ADD_FAILURE() << where << ": " << utf8(a.text);
-                if (a.kind != script::Action::Kind::choice) continue;
-                out.push_back({where + ":choice" + std::to_string(a.number), utf8(a.text), true});
-                choices = true;
-            }
-            if (choices) continue;
-            // Every row after the one that holds 「 is indented, the empty rows after the last kg0 too.
-            std::vector<std::string_view> rows;
-            bool bracket = false;
-            for (std::string_view row : alone.advance.text) {
-                if (bracket && row.starts_with("  ")) row.remove_prefix(2);
-                bracket = bracket || row.find("\x81u") != std::string_view::npos;  // 「
-                rows.push_back(row);
-            }
-            while (!rows.empty() && rows.back().empty()) rows.pop_back();
-            if (rows.empty()) continue;
-            std::string text;
-            for (std::size_t k = 0; k < rows.size(); ++k) text += (k > 0 ? "\n" : "") + utf8(rows[k]);
-            out.push_back({where, text});
+    for_each_builtin_line([&](const std::string& where, const script::LineAlone& alone) {
+        bool choices = false;
+        for (const script::Action& a : alone.advance.actions) {
+            if (a.kind == script::Action::Kind::fail) ADD_FAILURE() << where << ": " << utf8(a.text);
+            if (a.kind != script::Action::Kind::choice) continue;
+            out.push_back({where + ":choice" + std::to_string(a.number), utf8(a.text), true});
+            choices = true;
         }
-    }
+        if (choices) return;
+        // Every row after the one that holds 「 is indented, the empty rows after the last kg0 too.
+        std::vector<std::string_view> rows;
+        bool bracket = false;
+        for (std::string_view row : alone.advance.text) {
+            if (bracket && row.starts_with("  ")) row.remove_prefix(2);
+            bracket = bracket || row.find("\x81u") != std::string_view::npos;  // 「
+            rows.push_back(row);
+        }
+        while (!rows.empty() && rows.back().empty()) rows.pop_back();
+        if (rows.empty()) return;
+        std::string text;
+        for (std::size_t k = 0; k < rows.size(); ++k) text += (k > 0 ? "\n" : "") + utf8(rows[k]);
+        out.push_back({where, text});
+    });
     return out;
 }
 
@@ -163,40 +149,24 @@ std::string english_fault(const std::string& english, const std::string& japanes
 
 }  // namespace
 
-class EnglishCatalogue : public Game {
+class EnglishCatalogue : public BuiltInTexts {
 protected:
-    // The menu's words as the game sets them at story stages 0 and 1, with the slot's prefix: a
-    // script that ends at once, tried at each stage, leaves the menu of that stage.
+    // The menu's words as the game sets them at story stages 0 and 1, each once.
     std::vector<std::string> menu_words() {
-        script("rest", {"end"});
         std::vector<std::string> words;
-        for (std::int32_t stage : {0, 1}) {
-            begin("rest", {}, stage);
-            for (std::size_t k = 1; k <= 4; ++k) {
-                const std::string word = utf8(state().comtext[k]);
-                if (!word.empty() && std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
-            }
-        }
+        for (std::int32_t stage : {0, 1})
+            for (const std::string& sjis : menu_at(stage))
+                if (const std::string word = utf8(sjis); std::find(words.begin(), words.end(), word) == words.end())
+                    words.push_back(word);
         return words;
     }
     // What the game draws in a slot before its word: the slot's number.
     std::string slot_prefix() {
-        script("rest", {"end"});
-        begin("rest", {}, 0);
+        const std::vector<std::string> words = menu_at(0);
         const std::string caption = form->view.Com1.caption();
-        const std::string word = state().comtext[1];
+        const std::string word = words.empty() ? "" : words[0];
         EXPECT_TRUE(!word.empty() && caption.ends_with(word)) << utf8(caption);
         return caption.substr(0, caption.size() - word.size());
-    }
-    // The farewell box, as the click on the ending picture shows it.
-    std::string farewell() {
-        script("bye", {"story=99.end"});
-        begin("bye");
-        EXPECT_EQ(state().gamemode, Gamemode::end);
-        click();
-        for (const Box& b : boxes)
-            if (b.kind == gui::BoxKind::message) return utf8(b.text);
-        return "";
     }
 };
 
@@ -210,7 +180,7 @@ TEST_F(EnglishCatalogue, HasEveryTextThePlayerReadsAndNothingElse) {
     const std::vector<std::string> words = menu_words();
     EXPECT_EQ(words, (std::vector<std::string>{"よぶ", "はなす", "さわる", "さよなら"}));
     for (const std::string& word : words) shown.push_back({"menu", word, true});
-    shown.push_back({"farewell", farewell()});
+    shown.push_back({"farewell", utf8(farewell())});
     EXPECT_EQ(shown.back().japanese, "また遊びに来てくださいね");
     // What the game says aloud of its own, as the Japanese edition says it.
     app::set_edition(app::Edition::japanese);

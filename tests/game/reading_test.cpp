@@ -5,18 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/reading.h"
 #include "base/message.h"
-#include "game/scripts.h"
-#include "gui/resources.h"
-#include "script/linebuffer.h"
 #include "script/reader.h"
-#include "tests/game/harness.h"
+#include "tests/game/builtin_texts.h"
 
 using namespace game_test;
 
@@ -70,7 +66,7 @@ std::filesystem::path built_readings() { return app::readings_path(NUGAROLL_BUIL
 
 }  // namespace
 
-class Readings : public Game {
+class Readings : public BuiltInTexts {
 protected:
     void SetUp() override {
         Game::SetUp();
@@ -105,50 +101,34 @@ protected:
 
 TEST_F(Readings, EveryBuiltInSpokenTextHasOneWithoutKanji) {
     int lines = 0, choices = 0;
-    for (const std::string& name : game::script_names()) {
-        const std::span<const std::uint8_t> bytes = gui::find_resource("TEXT", name);
-        LineBuffer script;
-        script.load({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-        for (std::size_t index = 0; index < script.count(); ++index) {
-            const auto line = static_cast<std::int32_t>(index + 1);
-            const std::string where = name + ":" + std::to_string(line);
-            if (script.line(index).starts_with("page_")) continue;
-            const script::LineAlone alone = script::read_line_alone(script, line, {.loaded = true});
-            if (alone.reads_on) continue;
-            bool offers = false;
-            for (const script::Action& a : alone.advance.actions) {
-                if (a.kind != script::Action::Kind::choice) continue;
-                const std::string context = where + ":choice" + std::to_string(a.number);
-                expect_readable(context, utf8(a.text), app::reading(context, utf8(a.text)));
-                offers = true;
-                ++choices;
-            }
-            if (offers) continue;
-            // The rows as the game shows them, the indent after a 「 and the empty rows included.
-            const std::vector<std::string> rows(alone.advance.text.begin(), alone.advance.text.end());
-            if (std::all_of(rows.begin(), rows.end(), [](const std::string& r) { return r.empty(); })) continue;
-            expect_readable(where, app::catalogue_key(rows), app::line_reading(where, rows));
-            ++lines;
+    for_each_builtin_line([&](const std::string& where, const script::LineAlone& alone) {
+        bool offers = false;
+        for (const script::Action& a : alone.advance.actions) {
+            if (a.kind != script::Action::Kind::choice) continue;
+            const std::string context = where + ":choice" + std::to_string(a.number);
+            expect_readable(context, utf8(a.text), app::reading(context, utf8(a.text)));
+            offers = true;
+            ++choices;
         }
-    }
+        if (offers) return;
+        // The rows as the game shows them, the indent after a 「 and the empty rows included.
+        const std::vector<std::string> rows(alone.advance.text.begin(), alone.advance.text.end());
+        if (std::all_of(rows.begin(), rows.end(), [](const std::string& r) { return r.empty(); })) return;
+        expect_readable(where, app::catalogue_key(rows), app::line_reading(where, rows));
+        ++lines;
+    });
     EXPECT_EQ(lines, 61);
     EXPECT_EQ(choices, 18);
 
     // The menu of each story stage, as the game sets it.
-    script("rest", {"end"});
-    for (const std::int32_t stage : {0, 1}) {
-        begin("rest", {}, stage);
-        for (std::size_t k = 1; k <= 4; ++k)
-            if (const std::string word = utf8(state().comtext[k]); !word.empty())
-                expect_readable("menu", word, app::reading("menu", word));
-    }
+    for (const std::int32_t stage : {0, 1})
+        for (const std::string& word : menu_at(stage))
+            expect_readable("menu", utf8(word), app::reading("menu", utf8(word)));
     // The farewell, as the click on the ending picture shows it.
-    script("bye", {"story=99.end"});
-    begin("bye");
-    click();
-    ASSERT_FALSE(boxes.empty());
-    expect_readable("farewell", utf8(boxes.back().text), app::reading("farewell", utf8(boxes.back().text)));
-    EXPECT_EQ(app::reading("farewell", utf8(boxes.back().text)), "またあそびにきてくださいね");
+    const std::string bye = utf8(farewell());
+    ASSERT_FALSE(bye.empty());
+    expect_readable("farewell", bye, app::reading("farewell", bye));
+    EXPECT_EQ(app::reading("farewell", bye), "またあそびにきてくださいね");
 
     // The game's own words; the keys said as words.
     const std::string title = app::title_words();

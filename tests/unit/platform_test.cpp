@@ -6,11 +6,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/languages.h"
 #include "platform/library.h"
 #include "platform/wait.h"
 
@@ -126,6 +131,38 @@ TEST(PlatformWait, WakesForInputForAWriterGoneAndForTheTime) {
     EXPECT_EQ(platform::wait_for_input(&waited, 1, std::chrono::seconds(5)), platform::Woke::input);
     EXPECT_TRUE(waited.gone);
     ::close(ends[0]);
+}
+
+// The settings the edition is chosen from, each read as the environment holds it: an empty one
+// stays empty (gettext passes over it), one not set is null.
+TEST(PlatformLanguages, ReadsEachOfTheLocalesSettings) {
+    struct Setting {
+        const char* name;
+        const char* value;  // null: not set
+    };
+    const Setting settings[] = {
+        {"LANGUAGE", "en_GB:ja"}, {"LC_ALL", ""}, {"LC_MESSAGES", "ja_JP.UTF-8"}, {"LANG", nullptr}};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const Setting& s : settings) {
+        const char* was = std::getenv(s.name);
+        saved.emplace_back(s.name, was ? std::optional<std::string>(was) : std::nullopt);
+        if (s.value)
+            ::setenv(s.name, s.value, 1);
+        else
+            ::unsetenv(s.name);
+    }
+    for (const Setting& s : settings) {
+        const char* read = platform::language_setting(s.name);
+        if (!s.value)
+            EXPECT_EQ(read, nullptr) << s.name;
+        else
+            EXPECT_STREQ(read, s.value) << s.name;
+    }
+    for (const auto& [name, value] : saved)
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
 }
 
 TEST(PlatformLibrary, LoadsByNameAndVersionAndSaysWhyNot) {
