@@ -5,7 +5,7 @@
 
 SITE is the folder make web leaves (index.html, nugaroll.js, .wasm, .data), served on 127.0.0.1;
 TITLE_PPM is the Linux game's title, as its window showed it in an X server (a binary PPM). The
-page is driven through the DevTools protocol (page_check.py's client): its title must be the Linux
+page is driven through the DevTools protocol (chromium.py): its title must be the Linux
 one pixel for pixel; a click brings the menu, a digit a call; goodbye, the ending, and the farewell
 box as the page's dialog with the game's title as its caption, closed by Enter, after which the page
 says that the game has ended. ?lang=en plays the English edition. Ends with one line
@@ -13,19 +13,14 @@ says that the game has ended. ?lang=en plays the English edition. Ends with one 
 """
 
 import base64
-import functools
+import collections
 import hashlib
-import http.server
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_check import Quiet, console_lines, exceptions, start_chromium  # noqa: E402
+from chromium import Checks, console_lines, exceptions, open_page, served_to_chromium  # noqa: E402
 
 W, H = 600, 420
 PATIENCE = 60
@@ -54,10 +49,7 @@ def read_ppm(path):
 class Page:
     def __init__(self, tools, url):
         self.tools = tools
-        target = tools.call("Target.createTarget", url="about:blank")["targetId"]
-        self.page = tools.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
-        tools.call("Runtime.enable", self.page)
-        tools.call("Page.enable", self.page)
+        self.page = open_page(tools)
         tools.call("Emulation.setDeviceMetricsOverride", self.page, width=1280, height=900, deviceScaleFactor=1,
                    mobile=False)
         # The page has the keyboard's focus, as the one a player looks at.
@@ -126,8 +118,69 @@ class Page:
                              " document.getElementById('box-text').textContent] : null; })()")
 
 
-def digest(frame):
-    return hashlib.sha256(frame).hexdigest()[:12] if frame else None
+# The editions the page plays: ?lang=, the farewell box's words, and the name of each in the checks.
+Edition = collections.namedtuple("Edition", "lang name farewell")
+EDITIONS = [Edition("ja", "Japanese", "また遊びに来てくださいね"),
+            Edition("en", "English", "Come back and play again soon!")]
+
+
+def play(page, edition, checks, linux_title):
+    """The title, the menu, a call, goodbye and its choice, the ending and the farewell box, closed:
+    the menu shown and the farewell box's caption and words, or None where the page drew nothing."""
+    check, lang = checks.check, edition.lang
+    title = page.settled()
+    if not check(f"[{lang}] the page drew its first frame", title, str(console_lines(page.tools.events)[-5:])):
+        return None
+    if lang == "ja":
+        differing = sum(1 for i in range(0, len(title), 3) if title[i:i + 3] != linux_title[i:i + 3])
+        check("the title is the Linux game's, pixel for pixel", differing == 0, f"{differing} of {W * H} pixels differ")
+    page.click(300, 200)
+    menu = page.settled(unlike=[title])
+    check(f"[{lang}] a click on the title brings the menu", menu)
+    page.digit(1)
+    call = page.settled(unlike=[menu])
+    check(f"[{lang}] a digit starts a call", call)
+    # Through the call back to a menu: each advance, until the screen rests on one.
+    rest = call
+    for _ in range(20):
+        page.enter()
+        moved = page.settled(unlike=[rest], seconds=4)
+        if not moved:
+            break
+        rest = moved
+    page.digit(4)
+    goodbye = page.settled(unlike=[rest])
+    check(f"[{lang}] goodbye says its line", goodbye)
+    # A key through its choice: the first, to leave; then each advance until the ending rests.
+    page.enter()
+    choice = page.settled(unlike=[goodbye])
+    check(f"[{lang}] Enter brings the choice", choice)
+    page.digit(1)
+    leaving = page.settled(unlike=[choice])
+    check(f"[{lang}] a digit takes a choice", leaving)
+    ending = leaving
+    for _ in range(10):
+        page.enter()
+        moved = page.settled(unlike=[ending], seconds=4)
+        if not moved:
+            break
+        ending = moved
+    check(f"[{lang}] the ending is shown", ending and ending != leaving)
+    page.click(100, 100)
+    shown = page.wait(page.box)
+    check(f"[{lang}] the farewell box is the page's dialog, captioned with the game's title",
+          shown and shown[0] == "NUGAROLL GIRL", str(shown))
+    check(f"[{lang}] the game waits for the box", page.evaluate("!document.body.classList.contains('ended')"))
+    button = page.evaluate("(() => { const r = document.querySelector('#box button')"
+                           ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+        page.tools.call("Input.dispatchMouseEvent", page.page, type=kind, x=button[0], y=button[1], button="left",
+                        clickCount=0 if kind == "mouseMoved" else 1)
+    check(f"[{lang}] its OK button closes the box", page.wait(lambda: page.box() is None, 10))
+    check(f"[{lang}] the page says that the game has ended, with a way to play again",
+          page.wait(lambda: page.evaluate(
+              "document.body.classList.contains('ended') && document.getElementById('again').textContent"), 10))
+    return menu, shown
 
 
 def main():
@@ -135,108 +188,22 @@ def main():
         print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
         return 2
     site, title_ppm = sys.argv[1:]
-    results = []
-
-    def check(name, ok, detail=""):
-        results.append(bool(ok))
-        print(f"{'ok' if ok else 'FAILED'}: {name}" + (f" ({detail})" if detail and not ok else ""))
-        return ok
-
+    checks = Checks()
+    check = checks.check
     width, height, linux_title = read_ppm(title_ppm)
-    work = tempfile.mkdtemp(prefix="nugaroll-web-game.")
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
-    log = open(os.path.join(work, "chromium.log"), "w+b")
-    browser, tools = start_chromium(os.path.join(work, "profile"), log)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = f"http://127.0.0.1:{server.server_address[1]}/index.html"
-    try:
+    with served_to_chromium(site, checks, "Chromium played the page") as (tools, base):
         check("the Linux title has the frame's size", (width, height) == (W, H), f"{width}x{height}")
-        finished = {}
-        for lang in ("ja", "en"):
-            page = Page(tools, f"{base}?lang={lang}")
-            title = page.settled()
-            if not check(f"[{lang}] the page drew its first frame", title, str(console_lines(tools.events)[-5:])):
-                continue
-            if lang == "ja":
-                differing = sum(1 for i in range(0, len(title), 3) if title[i:i + 3] != linux_title[i:i + 3])
-                check("the title is the Linux game's, pixel for pixel", differing == 0,
-                      f"{differing} of {W * H} pixels differ")
-            page.click(300, 200)
-            menu = page.settled(unlike=[title])
-            check(f"[{lang}] a click on the title brings the menu", menu)
-            page.digit(1)
-            call = page.settled(unlike=[menu])
-            check(f"[{lang}] a digit starts a call", call)
-            # Through the call back to a menu: each advance, until the screen rests on one.
-            rest = call
-            for _ in range(20):
-                page.enter()
-                moved = page.settled(unlike=[rest], seconds=4)
-                if not moved:
-                    break
-                rest = moved
-            page.digit(4)
-            goodbye = page.settled(unlike=[rest])
-            check(f"[{lang}] goodbye says its line", goodbye)
-            # A key through its choice: the first, to leave; then each advance until the ending rests.
-            page.enter()
-            choice = page.settled(unlike=[goodbye])
-            check(f"[{lang}] Enter brings the choice", choice)
-            page.digit(1)
-            leaving = page.settled(unlike=[choice])
-            check(f"[{lang}] a digit takes a choice", leaving)
-            ending = leaving
-            for _ in range(10):
-                page.enter()
-                moved = page.settled(unlike=[ending], seconds=4)
-                if not moved:
-                    break
-                ending = moved
-            check(f"[{lang}] the ending is shown", ending and ending != leaving)
-            page.click(100, 100)
-            shown = page.wait(page.box)
-            finished[lang] = shown
-            check(f"[{lang}] the farewell box is the page's dialog, captioned with the game's title",
-                  shown and shown[0] == "NUGAROLL GIRL", str(shown))
-            check(f"[{lang}] the game waits for the box", page.evaluate("!document.body.classList.contains('ended')"))
-            button = page.evaluate("(() => { const r = document.querySelector('#box button')"
-                                   ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-            for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
-                tools.call("Input.dispatchMouseEvent", page.page, type=kind, x=button[0], y=button[1], button="left",
-                           clickCount=0 if kind == "mouseMoved" else 1)
-            check(f"[{lang}] its OK button closes the box", page.wait(lambda: page.box() is None, 10))
-            check(f"[{lang}] the page says that the game has ended, with a way to play again",
-                  page.wait(lambda: page.evaluate(
-                      "document.body.classList.contains('ended') && document.getElementById('again').textContent"), 10))
-            if lang == "en":
-                check("[en] the English edition shows another menu", menu != finished.get("ja-menu"))
-            finished[lang + "-menu"] = menu
-        check("the farewell in Japanese", finished.get("ja") and finished["ja"][1] == "また遊びに来てくださいね",
-              str(finished.get("ja")))
-        check("the farewell in English", finished.get("en") and finished["en"][1] == "Come back and play again soon!",
-              str(finished.get("en")))
+        played = {}
+        for edition in EDITIONS:
+            played[edition.lang] = play(Page(tools, f"{base}index.html?lang={edition.lang}"), edition, checks,
+                                        linux_title)
+        menus = [played[e.lang][0] for e in EDITIONS if played[e.lang]]
+        check("[en] the English edition shows another menu", len(menus) == len(EDITIONS) and menus[0] != menus[1])
+        for edition in EDITIONS:
+            shown = played[edition.lang] and played[edition.lang][1]
+            check(f"the farewell in {edition.name}", shown and shown[1] == edition.farewell, str(shown))
         check("no exception in the pages", not exceptions(tools.events), str(exceptions(tools.events)))
-        try:
-            tools.call("Browser.close", timeout=10)
-        except (EOFError, TimeoutError):
-            pass
-    except (EOFError, TimeoutError, RuntimeError) as error:
-        check("Chromium played the page", False, str(error))
-    finally:
-        try:
-            browser.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            browser.kill()
-            browser.wait()
-        server.shutdown()
-        if not all(results):
-            log.seek(0)
-            sys.stderr.write(log.read().decode(errors="replace")[-4000:])
-            sys.stderr.write("\n".join(console_lines(tools.events)[-30:]) + "\n")
-        log.close()
-        shutil.rmtree(work, ignore_errors=True)
-    print(f"test-web: {sum(results)} passed, {len(results) - sum(results)} failed")
-    return 0 if all(results) else 1
+    return checks.summary("test-web")
 
 
 if __name__ == "__main__":
