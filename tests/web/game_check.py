@@ -8,7 +8,9 @@ TITLE_PPM is the Linux game's title, as its window showed it in an X server (a b
 page is driven through the DevTools protocol (chromium.py): its title must be the Linux
 one pixel for pixel; a click brings the menu, a digit a call; goodbye, the ending, and the farewell
 box as the page's dialog with the game's title as its caption, closed by Enter, after which the page
-says that the game has ended. ?lang=en plays the English edition. Ends with one line
+says that the game has ended. ?lang=en plays the English edition. On a phone held upright (touch,
+360 px wide) the frame fills the width, a tap is a click and a finger's move scrolls nothing.
+Ends with one line
 "test-web: N passed, N failed" and exits non-zero on any failure.
 """
 
@@ -46,12 +48,26 @@ def read_ppm(path):
     return width, height, data[at + 1:at + 1 + width * height * 3]
 
 
+DESKTOP = dict(width=1280, height=900, deviceScaleFactor=1, mobile=False)
+# A phone held upright: 360 page pixels wide, three device pixels to each.
+PHONE = dict(width=360, height=740, deviceScaleFactor=3, mobile=True)
+
+
 class Page:
-    def __init__(self, tools, url):
+    """A tab on URL with the screen METRICS (touch on for a mobile one), each of the scripts BEFORE
+    run in the page before its own, and the browser's languages ACCEPT (as Accept-Language)."""
+
+    def __init__(self, tools, url, metrics=DESKTOP, before=(), accept=None):
         self.tools = tools
         self.page = open_page(tools)
-        tools.call("Emulation.setDeviceMetricsOverride", self.page, width=1280, height=900, deviceScaleFactor=1,
-                   mobile=False)
+        tools.call("Emulation.setDeviceMetricsOverride", self.page, **metrics)
+        if metrics["mobile"]:
+            tools.call("Emulation.setTouchEmulationEnabled", self.page, enabled=True, maxTouchPoints=5)
+        for script in before:
+            tools.call("Page.addScriptToEvaluateOnNewDocument", self.page, source=script)
+        if accept:
+            agent = tools.call("Browser.getVersion")["userAgent"]
+            tools.call("Emulation.setUserAgentOverride", self.page, userAgent=agent, acceptLanguage=accept)
         # The page has the keyboard's focus, as the one a player looks at.
         tools.call("Emulation.setFocusEmulationEnabled", self.page, enabled=True)
         tools.call("Page.navigate", self.page, url=url)
@@ -89,10 +105,19 @@ class Page:
             return now if same else None
         return self.wait(lambda: (time.sleep(0.2), steady())[1], seconds)
 
-    def click(self, x, y):
+    def on_page(self, x, y):
+        """Where the frame's pixel (X, Y) is on the page."""
         rect = self.evaluate("(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
                              " return [r.left, r.top, r.width / %d]; })()" % W)
-        px, py = rect[0] + (x + 0.5) * rect[2], rect[1] + (y + 0.5) * rect[2]
+        return rect[0] + (x + 0.5) * rect[2], rect[1] + (y + 0.5) * rect[2]
+
+    def tap(self, x, y):
+        px, py = self.on_page(x, y)
+        self.tools.call("Input.dispatchTouchEvent", self.page, type="touchStart", touchPoints=[{"x": px, "y": py}])
+        self.tools.call("Input.dispatchTouchEvent", self.page, type="touchEnd", touchPoints=[])
+
+    def click(self, x, y):
+        px, py = self.on_page(x, y)
         for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
             self.tools.call("Input.dispatchMouseEvent", self.page, type=kind, x=px, y=py, button="left",
                             clickCount=0 if kind == "mouseMoved" else 1)
@@ -183,6 +208,34 @@ def play(page, edition, checks, linux_title):
     return menu, shown
 
 
+def on_a_phone(page, checks):
+    """Held upright the frame fills the phone's width, whole; a tap is a click; the page under it
+    neither scrolls nor zooms."""
+    check = checks.check
+    title = page.settled()
+    if not check("[phone] the page drew its first frame", title):
+        return
+    left, top, width, height, page_w, page_h = page.evaluate(
+        "(() => { const r = document.getElementById('canvas').getBoundingClientRect();"
+        " return [r.left, r.top, r.width, r.height, innerWidth, innerHeight]; })()")
+    check("[phone] upright, the whole frame fits the screen's width", abs(width - page_w) < 0.5 and left > -0.5
+          and abs(height - width * H / W) < 0.5 and top > -0.5 and top + height < page_h + 0.5,
+          f"{width}x{height} at {left},{top} on {page_w}x{page_h}")
+    page.tap(300, 200)
+    check("[phone] a tap on the title brings the menu", page.settled(unlike=[title]))
+    check("[phone] no panning or zooming by touch, on the page or the game", page.evaluate(
+        "['html', 'body', '#canvas'].every(s => getComputedStyle(document.querySelector(s)).touchAction === 'none')"))
+    # A finger moved, on the game and on the black around it, moves nothing of the page.
+    page.evaluate("window.movesLeft = 0; addEventListener('touchmove', e => { if (!e.defaultPrevented)"
+                  " ++window.movesLeft; })")
+    for x, y in ((300, 200), (300, -20)):
+        px, py = page.on_page(x, y)
+        for kind, points in (("touchStart", [{"x": px, "y": py}]), ("touchMove", [{"x": px, "y": py - 40}]),
+                             ("touchEnd", [])):
+            page.tools.call("Input.dispatchTouchEvent", page.page, type=kind, touchPoints=points)
+    check("[phone] a finger's move scrolls nothing", page.evaluate("window.movesLeft") == 0)
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
@@ -197,6 +250,7 @@ def main():
         for edition in EDITIONS:
             played[edition.lang] = play(Page(tools, f"{base}index.html?lang={edition.lang}"), edition, checks,
                                         linux_title)
+        on_a_phone(Page(tools, f"{base}index.html?lang=ja", PHONE), checks)
         menus = [played[e.lang][0] for e in EDITIONS if played[e.lang]]
         check("[en] the English edition shows another menu", len(menus) == len(EDITIONS) and menus[0] != menus[1])
         for edition in EDITIONS:
