@@ -143,6 +143,25 @@ class Page:
                              " document.getElementById('box-text').textContent] : null; })()")
 
 
+# A pad of the standard mapping, as the browser's Gamepad API gives one: navigator.getGamepads()
+# answers none until standInPad.plug() connects it and says so (gamepadconnected);
+# standInPad.press(b, down) sets its button b (A is 0, the d-pad's Down 13), as a new reading.
+STAND_IN_PAD = """(() => {
+  const pads = [];
+  const pad = { id: 'Stand-in pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+                timestamp: performance.now(), axes: [0, 0, 0, 0],
+                buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+  Object.defineProperty(Navigator.prototype, 'getGamepads', { configurable: true, value: () => pads.slice() });
+  window.standInPad = {
+    plug() { pads[0] = pad; const e = new Event('gamepadconnected'); e.gamepad = pad; dispatchEvent(e); },
+    press(b, down) {
+      pad.buttons[b] = { pressed: down, touched: down, value: down ? 1 : 0 };
+      pad.timestamp = performance.now();
+    }
+  };
+})();"""
+
+
 # The editions the page plays: ?lang=, the farewell box's words, and the name of each in the checks.
 Edition = collections.namedtuple("Edition", "lang name farewell")
 EDITIONS = [Edition("ja", "Japanese", "また遊びに来てくださいね"),
@@ -236,6 +255,31 @@ def on_a_phone(page, checks):
     check("[phone] a finger's move scrolls nothing", page.evaluate("window.movesLeft") == 0)
 
 
+def with_a_pad(page, checks):
+    """A pad plugged in on the title: A starts, the d-pad moves the highlight, A takes the slot."""
+    check = checks.check
+    title = page.settled()
+    if not check("[pad] the page drew its first frame", title):
+        return
+
+    def press(button):
+        page.evaluate(f"standInPad.press({button}, true)")
+        time.sleep(0.15)
+        page.evaluate(f"standInPad.press({button}, false)")
+    page.evaluate("standInPad.plug()")
+    time.sleep(0.3)
+    press(0)
+    menu = page.settled(unlike=[title])
+    if not check("[pad] A on the title brings the menu", menu):
+        return
+    press(13)
+    lit = page.settled(unlike=[menu])
+    if not check("[pad] the d-pad's Down lights the first slot", lit):
+        return
+    press(0)
+    check("[pad] A takes the slot lit: a call", page.settled(unlike=[lit, menu]))
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
@@ -251,6 +295,7 @@ def main():
             played[edition.lang] = play(Page(tools, f"{base}index.html?lang={edition.lang}"), edition, checks,
                                         linux_title)
         on_a_phone(Page(tools, f"{base}index.html?lang=ja", PHONE), checks)
+        with_a_pad(Page(tools, f"{base}index.html?lang=ja", before=[STAND_IN_PAD]), checks)
         menus = [played[e.lang][0] for e in EDITIONS if played[e.lang]]
         check("[en] the English edition shows another menu", len(menus) == len(EDITIONS) and menus[0] != menus[1])
         for edition in EDITIONS:
