@@ -9,14 +9,17 @@ page is driven through the DevTools protocol (chromium.py): its title must be th
 one pixel for pixel; a click brings the menu, a digit a call; goodbye, the ending, and the farewell
 box as the page's dialog with the game's title as its caption, closed by Enter, after which the page
 says that the game has ended. ?lang=en plays the English edition. On a phone held upright (touch,
-360 px wide) the frame fills the width, a tap is a click and a finger's move scrolls nothing.
-Ends with one line
-"test-web: N passed, N failed" and exits non-zero on any failure.
+360 px wide) the frame fills the width, a tap is a click and a finger's move scrolls nothing. A
+stand-in pad (navigator.getGamepads, replaced before the page loads) plugged in plays with A and
+the d-pad, Y and Start; F11 and the page's button show it full screen. A stand-in speechSynthesis
+records what the game says: the same words, languages and cancels as the Linux game's, Tab and the
+arrows through the menu, V on and off, ?speak; and the edition each browser's languages get, with
+?lang= over them. Ends with one line "test-web: N passed, N failed" and exits non-zero on any
+failure.
 """
 
 import base64
 import collections
-import hashlib
 import os
 import sys
 import time
@@ -122,14 +125,41 @@ class Page:
             self.tools.call("Input.dispatchMouseEvent", self.page, type=kind, x=px, y=py, button="left",
                             clickCount=0 if kind == "mouseMoved" else 1)
 
-    def key(self, key, code, keycode, text=None):
+    def key(self, key, code, keycode, text=None, shift=False):
         down = dict(type="keyDown" if text else "rawKeyDown", key=key, code=code, windowsVirtualKeyCode=keycode,
-                    nativeVirtualKeyCode=keycode)
+                    nativeVirtualKeyCode=keycode, modifiers=8 if shift else 0)
         if text:
             down.update(text=text, unmodifiedText=text)
+        # Shift is a key of its own, held down around the other, as a player's is.
+        shift_key = dict(key="Shift", code="ShiftLeft", windowsVirtualKeyCode=16, nativeVirtualKeyCode=16)
+        if shift:
+            self.tools.call("Input.dispatchKeyEvent", self.page, type="rawKeyDown", modifiers=8, **shift_key)
         self.tools.call("Input.dispatchKeyEvent", self.page, **down)
         self.tools.call("Input.dispatchKeyEvent", self.page, type="keyUp", key=key, code=code,
-                        windowsVirtualKeyCode=keycode, nativeVirtualKeyCode=keycode)
+                        windowsVirtualKeyCode=keycode, nativeVirtualKeyCode=keycode, modifiers=8 if shift else 0)
+        if shift:
+            self.tools.call("Input.dispatchKeyEvent", self.page, type="keyUp", **shift_key)
+
+    def named(self, name, shift=False):
+        """One of the keys in KEYS, as a player presses it."""
+        self.key(*KEYS[name], shift=shift)
+
+    def said(self):
+        """What the stand-in voice was given: ["speak", text, language] or ["cancel"], in order."""
+        return self.evaluate("window.voiceRecord")
+
+    def say_after(self, action, seconds=10):
+        """What was said after ACTION, once it has said something and paused 0.5 s; [] if nothing."""
+        before = len(self.said())
+        action()
+        end, got = time.monotonic() + seconds, []
+        while time.monotonic() < end:
+            now = self.said()[before:]
+            if any(e[0] == "speak" for e in now) and now == got:
+                return now
+            got = now
+            time.sleep(0.5)
+        return got
 
     def digit(self, n):
         self.key(str(n), f"Digit{n}", 48 + n, str(n))
@@ -160,6 +190,38 @@ STAND_IN_PAD = """(() => {
     }
   };
 })();"""
+
+
+# The browser's voice, speechSynthesis, replaced by one that keeps what it is given in
+# window.voiceRecord: ["speak", text, language] for each utterance and ["cancel"] for each cancel.
+STAND_IN_VOICE = """(() => {
+  window.voiceRecord = [];
+  const voice = {
+    speaking: false, pending: false, paused: false,
+    speak(u) { voiceRecord.push(['speak', u.text, u.lang]); }, cancel() { voiceRecord.push(['cancel']); },
+    pause() {}, resume() {}, getVoices: () => [], addEventListener() {}, removeEventListener() {}
+  };
+  Object.defineProperty(window, 'speechSynthesis', { configurable: true, get: () => voice });
+  window.SpeechSynthesisUtterance = class { constructor(text) { this.text = text; this.lang = ''; } };
+})();"""
+
+# Keys: (key, code, key code[, the text it types]).
+KEYS = {"Enter": ("Enter", "Enter", 13, "\r"), "Tab": ("Tab", "Tab", 9), "Down": ("ArrowDown", "ArrowDown", 40),
+        "Up": ("ArrowUp", "ArrowUp", 38), "V": ("v", "KeyV", 86, "v"), "F11": ("F11", "F11", 122),
+        "1": ("1", "Digit1", 49, "1")}
+
+# What the game says, as the Linux game says it to speech-dispatcher (tests/e2e/speech_test.cpp).
+TITLE_WORDS = {"ja": "ヌガロールガール。クリック、エンター、スペース で はじめます。",
+               "en": "NUGAROLL GIRL. Click, Enter or Space to start."}
+SPEECH_ON = {"ja": "よみあげ オン", "en": "speech on"}
+SPEECH_OFF = {"ja": "よみあげ オフ", "en": "speech off"}
+CALL_MENU = "1 よぶ"
+STAGE_1_MENU = "1 はなす, 2 よぶ, 3 さわる, 4 さよなら"
+
+# The edition a browser gets: its languages (Accept-Language, so navigator.languages), the
+# address's query, and the edition.
+LANGUAGES = [("en-US,en", "", "en"), ("ja-JP,ja", "", "ja"), ("en-US,en", "?lang=ja&speak", "ja"),
+             ("ja-JP,ja", "?lang=en&speak", "en")]
 
 
 # The editions the page plays: ?lang=, the farewell box's words, and the name of each in the checks.
@@ -256,7 +318,9 @@ def on_a_phone(page, checks):
 
 
 def with_a_pad(page, checks):
-    """A pad plugged in on the title: A starts, the d-pad moves the highlight, A takes the slot."""
+    """A pad plugged in on the title: A starts, the d-pad moves the highlight, A takes the slot; Y
+    turns speech on and Start switches fullscreen, as on the desktop. Then F11 and the page's button
+    for the page's fullscreen."""
     check = checks.check
     title = page.settled()
     if not check("[pad] the page drew its first frame", title):
@@ -278,6 +342,113 @@ def with_a_pad(page, checks):
         return
     press(0)
     check("[pad] A takes the slot lit: a call", page.settled(unlike=[lit, menu]))
+    said = page.say_after(lambda: press(3))
+    check("[pad] Y turns speech on", speaks(said) == [SPEECH_ON["ja"]], str(said))
+
+    def fullscreen():
+        time.sleep(0.5)
+        return page.evaluate("document.fullscreenElement === document.documentElement ? 'page' :"
+                             " document.fullscreenElement ? document.fullscreenElement.id : null")
+    # A browser lets a page go full screen only just after the player's own input, which a stand-in
+    # pad's press is not: the player has clicked on the black beside the game.
+    for kind in ("mousePressed", "mouseReleased"):
+        page.tools.call("Input.dispatchMouseEvent", page.page, type=kind, x=4, y=450, button="left", clickCount=1)
+    press(9)
+    check("[pad] Start shows the page full screen", fullscreen() == "page")
+    press(9)
+    check("[pad] Start again leaves it", fullscreen() is None)
+    page.named("F11")
+    check("[keys] F11 shows the page full screen", fullscreen() == "page")
+    check("[keys] the frame keeps its size there, the page scales it", page.frame())
+    page.named("F11")
+    check("[keys] F11 again leaves it", fullscreen() is None)
+    button = page.evaluate("(() => { const r = document.getElementById('fullscreen').getBoundingClientRect();"
+                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+        page.tools.call("Input.dispatchMouseEvent", page.page, type=kind, x=button[0], y=button[1], button="left",
+                        clickCount=0 if kind == "mouseMoved" else 1)
+    check("[fullscreen] the page's button shows it full screen, and gives the keys back to the game",
+          fullscreen() == "page" and page.evaluate("document.activeElement.id") == "canvas")
+    page.named("F11")
+    check("[fullscreen] F11 then leaves it, as the page is", fullscreen() is None)
+
+
+def in_order(record, wanted):
+    """Whether each of WANTED is in RECORD, after the one before it."""
+    at = 0
+    for entry in wanted:
+        while at < len(record) and record[at] != entry:
+            at += 1
+        if at == len(record):
+            return False
+        at += 1
+    return True
+
+
+def speaks(record):
+    return [e[1] for e in record if e[0] == "speak"]
+
+
+def through_the_keys(page, checks):
+    """Speaking in Japanese: the title, Enter, a call and the menu of stage 1 said as on Linux, each
+    input cancelling first; the arrows and Tab through the menu, each slot said; V turns it off."""
+    check = checks.check
+    page.say_after(lambda: page.named("Enter"))
+    page.say_after(lambda: page.named("1"))
+    for _ in range(10):
+        if STAGE_1_MENU in speaks(page.said()):
+            break
+        page.say_after(lambda: page.named("Enter"), seconds=4)
+    record = page.said()
+    check("[speech] the title, the menu, her line and the next menu said in order, as on Linux, each input"
+          " cancelling what was said", in_order(record, [
+              ["speak", TITLE_WORDS["ja"], "ja"], ["cancel"], ["speak", CALL_MENU, "ja"], ["cancel"],
+              ["cancel"], ["speak", STAGE_1_MENU, "ja"]]) and all(e[2] == "ja" for e in record if e[0] == "speak"),
+          str(record))
+    if STAGE_1_MENU not in speaks(record):
+        return
+    moves = [("Tab", False, "1 はなす"), ("Down", False, "2 よぶ"), ("Down", False, "3 さわる"),
+             ("Up", False, "2 よぶ"), ("Tab", True, "1 はなす"), ("Tab", True, "4 さよなら"), ("Tab", False, "1 はなす")]
+    said = [page.say_after(lambda: page.named(key, shift), seconds=4) for key, shift, _ in moves]
+    check("[keys] Tab, Shift+Tab and the arrows move the highlight through the menu, each slot said",
+          said == [[["cancel"], ["speak", words, "ja"]] for _, _, words in moves], str(said))
+    talk = page.say_after(lambda: page.named("Enter"))
+    check("[keys] Enter takes the slot highlighted: she talks", talk[:1] == [["cancel"]] and speaks(talk)
+          and not set(speaks(talk)) & {words for _, _, words in moves}, str(talk))
+    off = page.say_after(lambda: page.named("V"))
+    check("[speech] V turns speech off, saying so", off == [["cancel"], ["speak", SPEECH_OFF["ja"], "ja"]], str(off))
+    page.named("Enter")
+    time.sleep(1.5)
+    check("[speech] nothing said while it is off", not speaks(page.said()[len(record):])[len(moves) + 2:],
+          str(page.said()[len(record):]))
+
+
+def editions_and_speech(tools, base, checks):
+    """The edition from the browser's languages or ?lang=, told by what the game says in it; speech
+    off until V or ?speak; then the keys and the speech of a Japanese play, and V in English."""
+    check = checks.check
+    for accept, query, lang in LANGUAGES:
+        page = Page(tools, f"{base}index.html{query}", before=[STAND_IN_VOICE], accept=accept)
+        name = f"[{accept.split(',')[0]}{query}]"
+        if "speak" in query:
+            said = page.say_after(lambda: None, seconds=PATIENCE)
+            check(f"{name} the {lang} edition, its title said in its language",
+                  said[:1] == [["speak", TITLE_WORDS[lang], lang]], str(said))
+        else:
+            if not check(f"{name} the page drew its first frame", page.settled()):
+                continue
+            check(f"{name} speech is off until V", page.said() == [], str(page.said()))
+            said = page.say_after(lambda: page.named("V"))
+            check(f"{name} the {lang} edition: V turns speech on in its words",
+                  speaks(said) == [SPEECH_ON[lang]] and said[-1][2] == lang, str(said))
+        check(f"{name} the page is in the {lang} edition's language",
+              page.evaluate("document.documentElement.lang") == lang)
+        if query == "?lang=ja&speak":
+            through_the_keys(page, checks)
+        elif query == "?lang=en&speak":
+            said = [page.say_after(lambda: page.named("V")) for _ in range(2)]
+            check("[en speech] V off, then on, in English", said == [
+                [["cancel"], ["speak", SPEECH_OFF["en"], "en"]], [["speak", SPEECH_ON["en"], "en"]]], str(said))
 
 
 def main():
@@ -295,7 +466,8 @@ def main():
             played[edition.lang] = play(Page(tools, f"{base}index.html?lang={edition.lang}"), edition, checks,
                                         linux_title)
         on_a_phone(Page(tools, f"{base}index.html?lang=ja", PHONE), checks)
-        with_a_pad(Page(tools, f"{base}index.html?lang=ja", before=[STAND_IN_PAD]), checks)
+        with_a_pad(Page(tools, f"{base}index.html?lang=ja", before=[STAND_IN_PAD, STAND_IN_VOICE]), checks)
+        editions_and_speech(tools, base, checks)
         menus = [played[e.lang][0] for e in EDITIONS if played[e.lang]]
         check("[en] the English edition shows another menu", len(menus) == len(EDITIONS) and menus[0] != menus[1])
         for edition in EDITIONS:
