@@ -24,6 +24,8 @@ import os
 import sys
 import time
 
+# The shared module is imported from the source tree, which the check leaves as it found it.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from chromium import Checks, console_lines, exceptions, open_page, served_to_chromium  # noqa: E402
 
