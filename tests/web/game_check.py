@@ -329,9 +329,11 @@ def with_a_pad(page, checks):
         return
 
     def press(button):
+        """Down and up, each for longer than a look at the pads takes, as a player's thumb."""
         page.evaluate(f"standInPad.press({button}, true)")
         time.sleep(0.15)
         page.evaluate(f"standInPad.press({button}, false)")
+        time.sleep(0.15)
     page.evaluate("standInPad.plug()")
     time.sleep(0.3)
     press(0)
@@ -347,32 +349,34 @@ def with_a_pad(page, checks):
     said = page.say_after(lambda: press(3))
     check("[pad] Y turns speech on", speaks(said) == [SPEECH_ON["ja"]], str(said))
 
-    def fullscreen():
-        time.sleep(0.5)
-        return page.evaluate("document.fullscreenElement === document.documentElement ? 'page' :"
-                             " document.fullscreenElement ? document.fullscreenElement.id : null")
+    def fullscreen(wanted):
+        """Whether what is full screen comes to be WANTED: "page", or None for nothing."""
+        return page.wait(lambda: page.evaluate(
+            "document.fullscreenElement === document.documentElement ? 'page' :"
+            " document.fullscreenElement ? document.fullscreenElement.id || 'another' : 'none'")
+            == (wanted or "none"), 5)
     # A browser lets a page go full screen only just after the player's own input, which a stand-in
     # pad's press is not: the player has clicked on the black beside the game.
     for kind in ("mousePressed", "mouseReleased"):
         page.tools.call("Input.dispatchMouseEvent", page.page, type=kind, x=4, y=450, button="left", clickCount=1)
     press(9)
-    check("[pad] Start shows the page full screen", fullscreen() == "page")
+    check("[pad] Start shows the page full screen", fullscreen("page"))
     press(9)
-    check("[pad] Start again leaves it", fullscreen() is None)
+    check("[pad] Start again leaves it", fullscreen(None))
     page.named("F11")
-    check("[keys] F11 shows the page full screen", fullscreen() == "page")
+    check("[keys] F11 shows the page full screen", fullscreen("page"))
     check("[keys] the frame keeps its size there, the page scales it", page.frame())
     page.named("F11")
-    check("[keys] F11 again leaves it", fullscreen() is None)
+    check("[keys] F11 again leaves it", fullscreen(None))
     button = page.evaluate("(() => { const r = document.getElementById('fullscreen').getBoundingClientRect();"
                            " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
     for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
         page.tools.call("Input.dispatchMouseEvent", page.page, type=kind, x=button[0], y=button[1], button="left",
                         clickCount=0 if kind == "mouseMoved" else 1)
     check("[fullscreen] the page's button shows it full screen, and gives the keys back to the game",
-          fullscreen() == "page" and page.evaluate("document.activeElement.id") == "canvas")
+          fullscreen("page") and page.evaluate("document.activeElement.id") == "canvas")
     page.named("F11")
-    check("[fullscreen] F11 then leaves it, as the page is", fullscreen() is None)
+    check("[fullscreen] F11 then leaves it, as the page is", fullscreen(None))
 
 
 def in_order(record, wanted):
@@ -419,10 +423,10 @@ def through_the_keys(page, checks):
           and not set(speaks(talk)) & {words for _, _, words in moves}, str(talk))
     off = page.say_after(lambda: page.named("V"))
     check("[speech] V turns speech off, saying so", off == [["cancel"], ["speak", SPEECH_OFF["ja"], "ja"]], str(off))
+    quiet = len(page.said())
     page.named("Enter")
     time.sleep(1.5)
-    check("[speech] nothing said while it is off", not speaks(page.said()[len(record):])[len(moves) + 2:],
-          str(page.said()[len(record):]))
+    check("[speech] nothing said while it is off", not speaks(page.said()[quiet:]), str(page.said()[quiet:]))
 
 
 def editions_and_speech(tools, base, checks):
