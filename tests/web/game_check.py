@@ -397,7 +397,9 @@ def speaks(record):
 
 def through_the_keys(page, checks):
     """Speaking in Japanese: the title, Enter, a call and the menu of stage 1 said as on Linux, each
-    input cancelling first; the arrows and Tab through the menu, each slot said; V turns it off."""
+    input cancelling first; the arrows and Tab through the menu, each slot said, and Enter on
+    goodbye; the arrows and Tab through its choice (goodbye so soon asks), Enter taking the answer
+    highlighted; V turns speech off."""
     check = checks.check
     page.say_after(lambda: page.named("Enter"))
     page.say_after(lambda: page.named("1"))
@@ -413,14 +415,30 @@ def through_the_keys(page, checks):
           str(record))
     if STAGE_1_MENU not in speaks(record):
         return
-    moves = [("Tab", False, "1 はなす"), ("Down", False, "2 よぶ"), ("Down", False, "3 さわる"),
-             ("Up", False, "2 よぶ"), ("Tab", True, "1 はなす"), ("Tab", True, "4 さよなら"), ("Tab", False, "1 はなす")]
-    said = [page.say_after(lambda: page.named(key, shift), seconds=4) for key, shift, _ in moves]
-    check("[keys] Tab, Shift+Tab and the arrows move the highlight through the menu, each slot said",
-          said == [[["cancel"], ["speak", words, "ja"]] for _, _, words in moves], str(said))
-    talk = page.say_after(lambda: page.named("Enter"))
-    check("[keys] Enter takes the slot highlighted: she talks", talk[:1] == [["cancel"]] and speaks(talk)
-          and not set(speaks(talk)) & {words for _, _, words in moves}, str(talk))
+
+    def through(moves):
+        """Each (key, with Shift, the slot's words said) pressed: whether each said just that."""
+        said = [page.say_after(lambda: page.named(key, shift), seconds=4) for key, shift, _ in moves]
+        return said == [[["cancel"], ["speak", words, "ja"]] for _, _, words in moves], str(said)
+    menu = [("Tab", False, "1 はなす"), ("Down", False, "2 よぶ"), ("Down", False, "3 さわる"), ("Up", False, "2 よぶ"),
+            ("Tab", True, "1 はなす"), ("Tab", True, "4 さよなら"), ("Tab", False, "1 はなす"), ("Up", False, "4 さよなら")]
+    check("[keys] Tab, Shift+Tab and the arrows move the highlight through the menu, each slot said", *through(menu))
+    # Goodbye before she has been spoken to: she asks whether the player is really going.
+    goodbye = page.say_after(lambda: page.named("Enter"))
+    check("[keys] Enter takes the slot highlighted: goodbye", goodbye[:1] == [["cancel"]] and speaks(goodbye)
+          and not set(speaks(goodbye)) & {words for _, _, words in menu}, str(goodbye))
+    asked = speaks(page.say_after(lambda: page.named("Enter")))
+    answers = asked[-1].split(", ") if asked else []
+    if not check("[keys] Enter brings her question's answers, said", len(answers) == 2
+                 and [a[:2] for a in answers] == ["1 ", "2 "], str(asked)):
+        return
+    # The answers come with the highlight on the first, as the player moved it before.
+    check("[keys] the arrows and Tab move the highlight through the answers, each said", *through(
+        [("Down", False, answers[1]), ("Up", False, answers[0]), ("Tab", False, answers[1]),
+         ("Tab", True, answers[0])]))
+    taken = page.say_after(lambda: page.named("Enter"))
+    check("[keys] Enter takes the answer highlighted: she says goodbye", taken[:1] == [["cancel"]] and speaks(taken)
+          and not set(speaks(taken)) & set(answers), str(taken))
     off = page.say_after(lambda: page.named("V"))
     check("[speech] V turns speech off, saying so", off == [["cancel"], ["speak", SPEECH_OFF["ja"], "ja"]], str(off))
     quiet = len(page.said())
