@@ -80,6 +80,10 @@ class Page:
     def evaluate(self, expression):
         return self.tools.evaluate(self.page, expression)
 
+    def close(self):
+        """The tab closed, its game with it, once its checks are done."""
+        self.tools.call("Page.close", self.page)
+
     def frame(self):
         """The canvas's pixels as RGB bytes, or None while it has not the frame's size."""
         got = self.evaluate(
@@ -473,6 +477,7 @@ def editions_and_speech(tools, base, checks):
             said = [page.say_after(lambda: page.named("V")) for _ in range(2)]
             check("[en speech] V off, then on, in English", said == [
                 [["cancel"], ["speak", SPEECH_OFF["en"], "en"]], [["speak", SPEECH_ON["en"], "en"]]], str(said))
+        page.close()
 
 
 def main():
@@ -487,10 +492,15 @@ def main():
         check("the Linux title has the frame's size", (width, height) == (W, H), f"{width}x{height}")
         played = {}
         for edition in EDITIONS:
-            played[edition.lang] = play(Page(tools, f"{base}index.html?lang={edition.lang}"), edition, checks,
-                                        linux_title)
-        on_a_phone(Page(tools, f"{base}index.html?lang=ja", PHONE), checks)
-        with_a_pad(Page(tools, f"{base}index.html?lang=ja", before=[STAND_IN_PAD, STAND_IN_VOICE]), checks)
+            page = Page(tools, f"{base}index.html?lang={edition.lang}")
+            played[edition.lang] = play(page, edition, checks, linux_title)
+            page.close()
+        page = Page(tools, f"{base}index.html?lang=ja", PHONE)
+        on_a_phone(page, checks)
+        page.close()
+        page = Page(tools, f"{base}index.html?lang=ja", before=[STAND_IN_PAD, STAND_IN_VOICE])
+        with_a_pad(page, checks)
+        page.close()
         editions_and_speech(tools, base, checks)
         menus = [played[e.lang][0] for e in EDITIONS if played[e.lang]]
         check("[en] the English edition shows another menu", len(menus) == len(EDITIONS) and menus[0] != menus[1])
