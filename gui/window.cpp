@@ -98,7 +98,8 @@ void Window::show() {
     // The window manager reads the frame asked for as the window first appears.
     platform::ask_fixed_size_frame(m_sdl);
     SDL_ShowWindow(m_sdl);
-    if (m_fullscreen) SDL_SetWindowFullscreen(m_sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (m_fullscreen && !platform::set_system_fullscreen(m_sdl, true))
+        SDL_SetWindowFullscreen(m_sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
     m_actual_known = false;
     invalidate();
 }
@@ -116,8 +117,16 @@ void Window::set_scale(int scale) {
     invalidate();
 }
 
+bool Window::fullscreen() const {
+    if (m_sdl)
+        if (const auto shown = platform::system_fullscreen(m_sdl)) return *shown;
+    return m_fullscreen;
+}
+
 void Window::set_fullscreen(bool fullscreen) {
-    if (fullscreen == m_fullscreen) return;
+    if (fullscreen == this->fullscreen()) return;
+    // The system's own fullscreen keeps the window's size: the system scales the frame.
+    if (m_sdl && platform::set_system_fullscreen(m_sdl, fullscreen)) return;
     if (m_sdl && SDL_SetWindowFullscreen(m_sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         throw Error(SDL_GetError());
     m_fullscreen = fullscreen;
@@ -404,11 +413,11 @@ void Window::handle_pointer(const Event& event) {
 void Window::handle_key(const Event& event) {
     // F11 and Alt+Enter switch to fullscreen and back (a key held down switches once).
     if (event.key == "F11" || (event.alt && (event.key == "Return" || event.key == "Keypad Enter"))) {
-        if (!event.repeat) set_fullscreen(!m_fullscreen);
+        if (!event.repeat) set_fullscreen(!fullscreen());
         return;
     }
     // Esc leaves fullscreen.
-    if (event.key == "Escape" && m_fullscreen) {
+    if (event.key == "Escape" && fullscreen()) {
         set_fullscreen(false);
         return;
     }

@@ -53,7 +53,8 @@ public:
     // Fullscreen on the desktop's own resolution: the frame at the largest integer scale that
     // fits the screen, centred on black. Leaving it gives back the window at its own scale.
     void set_fullscreen(bool fullscreen);
-    bool fullscreen() const { return m_fullscreen; }
+    // Where the system shows the window full screen itself (a browser's page), as it does now.
+    bool fullscreen() const;
 
     // A key pressed without Ctrl or Alt, one character of text at a time: the event tells the
     // character it types ("\r" for Enter, empty for a key that types none) and the key's name.

@@ -55,6 +55,15 @@ enum class SystemBox { message, error };
 // where the game draws its boxes itself (X11, Wayland): nothing is shown then.
 bool show_system_box(SystemBox kind, const std::string& caption, const std::string& text, SDL_Window* owner);
 
+// Where the system shows a window full screen itself, not through SDL (a page in a browser goes
+// full screen as the page, and the page scales the frame): whether it does now. Nothing where
+// SDL's fullscreen is the window's.
+std::optional<bool> system_fullscreen(SDL_Window* window);
+
+// There: asks the system to show the window full screen (`on`) or not, and returns true. False
+// elsewhere, with nothing asked.
+bool set_system_fullscreen(SDL_Window* window, bool on);
+
 // The text resolution the desktop asks for (X11's resource Xft.dpi), as the resource database of
 // the display the environment names holds it; nothing where it says none.
 std::optional<double> desktop_text_dpi();

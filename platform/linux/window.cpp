@@ -193,6 +193,11 @@ std::optional<FrameExtents> frame_extents(SDL_Window* window) {
 // The game draws its own boxes on X11 and Wayland (gui/boxes.cpp).
 bool show_system_box(SystemBox, const std::string&, const std::string&, SDL_Window*) { return false; }
 
+// SDL's fullscreen is the window's (the window manager's, through SDL).
+std::optional<bool> system_fullscreen(SDL_Window*) { return std::nullopt; }
+
+bool set_system_fullscreen(SDL_Window*, bool) { return false; }
+
 std::optional<double> desktop_text_dpi() {
     if (!std::getenv("DISPLAY")) return std::nullopt;
     std::optional<double> dpi;

@@ -31,26 +31,46 @@ EM_JS(void, watch_page_input, (), {
         window.addEventListener(type, woken, {capture : true, passive : true});
 });
 
-// Whether input came (1) or the time was up (0); `ms` below 0 waits for input alone.
+// Whether input came (1) or the time was up (0); `ms` below 0 waits for input alone. A pad tells
+// the page nothing as its buttons and sticks move (the Gamepad API has no event for that): while one
+// is connected the wait looks at the pads every 16 ms, and a pad changed since the game last read
+// them is input (the toolkit's door reads them as it takes what came). With none, nothing runs.
 EM_ASYNC_JS(int, wait_for_page, (int ms), {
     const input = Module.nugarollInput;
-    if (input.pending) {
+    const pads = function() {
+        let stamp = "";
+        for (const pad of (navigator.getGamepads ? navigator.getGamepads() : []) || [])
+            if (pad && pad.connected) stamp += pad.index + "@" + pad.timestamp + " ";
+        return stamp;
+    };
+    if (input.pads === undefined) input.pads = pads();
+    const moved = function() {
+        const now = pads();
+        if (now === input.pads) return false;
+        input.pads = now;
+        return true;
+    };
+    if (input.pending || moved()) {
         input.pending = false;
         return 1;
     }
     return await new Promise(function(resolve) {
-        let timer = null;
-        input.wake = function() {
+        let timer = null, look = null;
+        const done = function(got) {
             if (timer !== null) clearTimeout(timer);
+            if (look !== null) clearTimeout(look);
             input.wake = null;
             input.pending = false;
-            resolve(1);
+            resolve(got);
         };
-        if (ms >= 0)
-            timer = setTimeout(function() {
-                input.wake = null;
-                resolve(0);
-            }, ms);
+        input.wake = function() { done(1); };
+        if (ms >= 0) timer = setTimeout(function() { done(0); }, ms);
+        const looking = function() {
+            look = null;
+            if (moved()) done(1);
+            else if (input.pads !== "") look = setTimeout(looking, 16);
+        };
+        if (input.pads !== "") look = setTimeout(looking, 16);
     });
 });
 
@@ -77,8 +97,10 @@ void run_loop(const Loop& loop) {
             ms = left > 0 ? static_cast<int>(left) : 0;
         }
         // What came is taken from SDL's queue by the toolkit's door, waiting a moment at most; a
-        // deadline reached is the step's to see.
-        if (wait_for_page(ms)) loop.wait(Clock::now() + std::chrono::milliseconds(2));
+        // deadline reached is the step's to see. The door keeps the last millisecond of its wait
+        // for the clock and reads the system's queue and the pads only in the rest: the moment is
+        // long enough to have some.
+        if (wait_for_page(ms)) loop.wait(Clock::now() + std::chrono::milliseconds(4));
     }
     tell_page_ended();
 }

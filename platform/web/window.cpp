@@ -29,6 +29,16 @@ EM_ASYNC_JS(void, show_page_box, (const char* caption, const char* text), {
     });
 });
 
+// The page's fullscreen (index.html's Module.nugarollFullscreen): whether it shows (1) or not
+// (0), -1 where the page has none; and asked for, or left.
+EM_JS(int, page_fullscreen, (), {
+    return Module.nugarollFullscreen ? (Module.nugarollFullscreen.shown() ? 1 : 0) : -1;
+});
+
+EM_JS(void, set_page_fullscreen, (int on), {
+    if (Module.nugarollFullscreen) Module.nugarollFullscreen.set(!!on);
+});
+
 // clang-format on
 
 }  // namespace
@@ -48,6 +58,21 @@ int connection_fd(SDL_Window*) { return -1; }
 std::optional<FrameExtents> frame_extents(SDL_Window*) { return std::nullopt; }
 
 std::optional<double> desktop_text_dpi() { return std::nullopt; }
+
+// The page goes full screen, not the canvas: the frame stays the window's size and the page shows
+// it at the largest whole scale that fits the screen. Where the browser left fullscreen by itself
+// (its own Esc) the page says so.
+std::optional<bool> system_fullscreen(SDL_Window*) {
+    const int shown = page_fullscreen();
+    if (shown < 0) return std::nullopt;
+    return shown == 1;
+}
+
+bool set_system_fullscreen(SDL_Window*, bool on) {
+    if (page_fullscreen() < 0) return false;
+    set_page_fullscreen(on ? 1 : 0);
+    return true;
+}
 
 // The page's dialog is the game's box, errors and messages alike; the page under it is its owner.
 bool show_system_box(SystemBox, const std::string& caption, const std::string& text, SDL_Window*) {

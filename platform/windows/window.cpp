@@ -94,6 +94,11 @@ bool show_system_box(SystemBox kind, const std::string& caption, const std::stri
     return true;
 }
 
+// SDL's fullscreen is the window's.
+std::optional<bool> system_fullscreen(SDL_Window*) { return std::nullopt; }
+
+bool set_system_fullscreen(SDL_Window*, bool) { return false; }
+
 std::optional<double> desktop_text_dpi() {
     const HDC screen = GetDC(nullptr);
     if (!screen) return std::nullopt;

@@ -4,26 +4,22 @@
     page_check.py SITE SDL_VERSION SDL_TTF_VERSION
 
 SITE is the folder with index.html, the program and its data; it is served on 127.0.0.1 by the
-standard library's HTTP server. Chromium is driven through the DevTools protocol over the pipe that
---remote-debugging-pipe opens (JSON messages, each ended by a NUL byte), so that no port is shared
-with anything else on the machine. The program's console line must name the SDL2 and SDL2_ttf
+standard library's HTTP server, to Chromium driven through the DevTools protocol (chromium.py). The
+program's console line must name the SDL2 and SDL2_ttf
 versions given (the Linux build's), the decoded test picture must be red on the left and blue on
 the right, and the canvas must show the picture scaled and white text on black where the program
 drew them. Ends with one line "check-libs: N passed, N failed" and exits non-zero on any failure.
 """
 
-import functools
-import http.server
-import json
 import os
 import re
-import select
-import shutil
-import subprocess
 import sys
-import tempfile
-import threading
 import time
+
+# The shared module is imported from the source tree, which the check leaves as it found it.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from chromium import Checks, console_lines, exceptions, open_page, served_to_chromium  # noqa: E402
 
 CANVAS_W, CANVAS_H = 160, 48
 PICTURE_SCALE = 4
@@ -31,115 +27,16 @@ TEXT_X, TEXT_Y = 72, 8
 LOAD_SECONDS = 90
 
 
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
-                      ".js": "text/javascript", ".data": "application/octet-stream"}
-
-    def log_message(self, format, *args):
-        pass
-
-
-class DevTools:
-    """The browser's end of --remote-debugging-pipe: commands on fd 3, answers and events on fd 4."""
-
-    def __init__(self, command_fd, answer_fd):
-        self.command_fd, self.answer_fd = command_fd, answer_fd
-        self.buffer = b""
-        self.next_id = 0
-        self.events = []
-
-    def _message(self, deadline):
-        while b"\0" not in self.buffer:
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([self.answer_fd], [], [], left)[0]:
-                raise TimeoutError("Chromium did not answer in time")
-            chunk = os.read(self.answer_fd, 65536)
-            if not chunk:
-                raise EOFError("Chromium closed its DevTools pipe")
-            self.buffer += chunk
-        message, self.buffer = self.buffer.split(b"\0", 1)
-        return json.loads(message)
-
-    def call(self, method, page=None, timeout=30, **params):
-        """Sends a command to the browser, or to the page attached as PAGE, and returns its result."""
-        self.next_id += 1
-        request = {"id": self.next_id, "method": method, "params": params}
-        if page:
-            request["sessionId"] = page
-        os.write(self.command_fd, json.dumps(request).encode() + b"\0")
-        deadline = time.monotonic() + timeout
-        while True:
-            message = self._message(deadline)
-            if message.get("id") == self.next_id:
-                if "error" in message:
-                    raise RuntimeError(f"{method}: {message['error']}")
-                return message.get("result", {})
-            self.events.append(message)
-
-    def evaluate(self, page, expression):
-        result = self.call("Runtime.evaluate", page, expression=expression, returnByValue=True)
-        if "exceptionDetails" in result:
-            raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
-        return result["result"].get("value")
-
-
-def start_chromium(profile, log):
-    command_r, command_w = os.pipe()
-    answer_r, answer_w = os.pipe()
-
-    def at_3_and_4():
-        os.dup2(command_r, 3)
-        os.dup2(answer_w, 4)
-
-    flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-             "--disable-component-update", "--disable-sync", f"--user-data-dir={profile}",
-             "--remote-debugging-pipe"]
-    if os.geteuid() == 0:
-        flags.append("--no-sandbox")  # Chromium's sandbox refuses to start as root
-    browser = subprocess.Popen([shutil.which("chromium") or "/usr/bin/chromium", *flags, "about:blank"],
-                               stdin=subprocess.DEVNULL, stdout=log, stderr=log, preexec_fn=at_3_and_4,
-                               close_fds=False)
-    os.close(command_r)
-    os.close(answer_w)
-    return browser, DevTools(command_w, answer_r)
-
-
-def console_lines(events):
-    lines = []
-    for event in events:
-        if event.get("method") == "Runtime.consoleAPICalled":
-            lines.append(" ".join(str(a.get("value", a.get("description", ""))) for a in event["params"]["args"]))
-    return lines
-
-
-def exceptions(events):
-    return [e["params"]["exceptionDetails"].get("exception", {}).get("description", e["params"]["exceptionDetails"])
-            for e in events if e.get("method") == "Runtime.exceptionThrown"]
-
-
 def main():
     if len(sys.argv) != 4:
         print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
         return 2
     site, sdl_version, ttf_version = sys.argv[1:]
-    results = []
-
-    def check(name, ok, detail=""):
-        results.append(ok)
-        print(f"{'ok' if ok else 'FAILED'}: {name}" + (f" ({detail})" if detail and not ok else ""))
-
-    work = tempfile.mkdtemp(prefix="nugaroll-web-check.")
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
-    log = open(os.path.join(work, "chromium.log"), "w+b")
-    # Chromium starts before the server's thread: a child is forked while this process has one thread.
-    browser, tools = start_chromium(os.path.join(work, "profile"), log)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    try:
-        target = tools.call("Target.createTarget", url="about:blank")["targetId"]
-        page = tools.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
-        tools.call("Runtime.enable", page)
-        tools.call("Page.enable", page)
-        tools.call("Page.navigate", page, url=f"http://127.0.0.1:{server.server_address[1]}/index.html")
+    checks = Checks()
+    check = checks.check
+    with served_to_chromium(site, checks, "Chromium loaded the page") as (tools, base):
+        page = open_page(tools)
+        tools.call("Page.navigate", page, url=f"{base}index.html")
 
         deadline = time.monotonic() + LOAD_SECONDS
         title = ""
@@ -188,28 +85,8 @@ def main():
             check("the canvas shows white text on black", white > 60 and black > len(box) // 2, f"{white} white, "
                   f"{black} black of {len(box)}")
             check("black where nothing was drawn", at(30, 40) == (0, 0, 0, 255), str(at(30, 40)))
-        try:
-            tools.call("Browser.close", timeout=10)
-        except (EOFError, TimeoutError):
-            pass
-    except (EOFError, TimeoutError, RuntimeError) as error:
-        check("Chromium loaded the page", False, str(error))
-    finally:
-        try:
-            browser.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            browser.kill()
-            browser.wait()
-        server.shutdown()
-        if not all(results):
-            log.seek(0)
-            sys.stderr.write(log.read().decode(errors="replace")[-4000:])
-        log.close()
-        shutil.rmtree(work, ignore_errors=True)
 
-    passed = sum(results)
-    print(f"check-libs: {passed} passed, {len(results) - passed} failed")
-    return 0 if results and all(results) else 1
+    return checks.summary("check-libs")
 
 
 if __name__ == "__main__":
