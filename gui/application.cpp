@@ -126,6 +126,10 @@ void Application::run() {
     platform::take_stop_signals();
     // The pads are looked for once the first frame is up, which they would hold back.
     start_controllers();
+    // Most of the code that brought the window up (the libraries' own start, the display's and the
+    // keyboard's set-up, the dynamic linker's tables) is not run again; the pages of it the system
+    // brought in, a few megabytes, are let go, and the loop takes back only the ones it runs.
+    platform::give_back_file_pages();
     platform::run_loop({[this] { return step(); },
                         [this](platform::Deadline next) {
                             Event event;
