@@ -94,6 +94,7 @@ void Application::initialize() {
     // Before SDL_Init: SDL passes X errors on to the handler it finds there, and puts that one back
     // before it closes its connections at SDL_Quit, when a late error is still reported.
     platform::drop_events_sent_to_closed_windows();
+    platform::leave_out_compose_sequences();
     if (SDL_Init(0) != 0) throw FatalError(SDL_GetError());
     open_video();
     platform::set_event_queue_up(true);
