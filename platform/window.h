@@ -15,9 +15,9 @@ namespace platform {
 void drop_events_sent_to_closed_windows();
 
 // Before the display is opened: the game's windows read no table of the keyboard's compose
-// sequences (dead keys and the Compose key, which put letters together for typing; the game reads
-// only Return, Space and the digits), unless the player names one. Reading the system's table was
-// two thirds of the work of starting and a third of a megabyte kept.
+// sequences (dead keys and the Compose key, which put letters together for typing; the game takes
+// keys by name, and as text only Return, Space and the digits), unless the player names one.
+// Reading the system's table was two thirds of the work of starting and a third of a megabyte kept.
 void leave_out_compose_sequences();
 
 // Before `box` is first shown: tells the window manager that it is a dialog of `owner` (transient
