@@ -2,6 +2,7 @@
 // show this game's window: a 600 x 420 window, the same face at 13 pixels through SDL_ttf, one
 // frame with a line of text, presented.
 //   bare_probe frame FONTFILE  - say "presented" after the frame and end.
+//   bare_probe show FONTFILE   - keep the frame up until ended, for a watch from outside.
 //   bare_probe memory FONTFILE - print the peak resident memory after the frame.
 //   bare_probe reveal FONTFILE STEPS - the floor of a reveal step: pending events handled, one
 //                      small rectangle filled and presented, a 6 ms pause; prints the CPU time
@@ -55,8 +56,9 @@ void reveal(SDL_Window* window, SDL_Surface* screen, int steps) {
 
 int main(int argc, char** argv) {
     const bool reveal_mode = argc == 4 && std::strcmp(argv[1], "reveal") == 0;
-    if (argc < 3 || (std::strcmp(argv[1], "frame") != 0 && std::strcmp(argv[1], "memory") != 0 && !reveal_mode)) {
-        std::fprintf(stderr, "usage: bare_probe frame|memory FONTFILE, bare_probe reveal FONTFILE STEPS\n");
+    if (argc < 3 || (std::strcmp(argv[1], "frame") != 0 && std::strcmp(argv[1], "show") != 0 &&
+                     std::strcmp(argv[1], "memory") != 0 && !reveal_mode)) {
+        std::fprintf(stderr, "usage: bare_probe frame|show|memory FONTFILE, bare_probe reveal FONTFILE STEPS\n");
         return 2;
     }
     // The game's own choice: the window surface without an OpenGL context behind it.
@@ -79,6 +81,13 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "frame") == 0) {
         std::printf("presented\n");
         std::fflush(stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "show") == 0) {
+        // SDL turns SIGTERM into its quit event.
+        SDL_Event event;
+        while (SDL_WaitEvent(&event) && event.type != SDL_QUIT) {
+        }
         return 0;
     }
     if (reveal_mode) {

@@ -94,6 +94,7 @@ void Application::initialize() {
     // Before SDL_Init: SDL passes X errors on to the handler it finds there, and puts that one back
     // before it closes its connections at SDL_Quit, when a late error is still reported.
     platform::drop_events_sent_to_closed_windows();
+    platform::leave_out_compose_sequences();
     if (SDL_Init(0) != 0) throw FatalError(SDL_GetError());
     open_video();
     platform::set_event_queue_up(true);
@@ -126,6 +127,10 @@ void Application::run() {
     platform::take_stop_signals();
     // The pads are looked for once the first frame is up, which they would hold back.
     start_controllers();
+    // Most of the code that brought the window up (the libraries' own start, the display's and the
+    // keyboard's set-up, the dynamic linker's tables) is not run again; the pages of it the system
+    // brought in, a few megabytes, are let go, and the loop takes back only the ones it runs.
+    platform::give_back_file_pages();
     platform::run_loop({[this] { return step(); },
                         [this](platform::Deadline next) {
                             Event event;

@@ -17,6 +17,7 @@
 #include "gui/error.h"
 #include "platform/faces.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/program.h"
 
 namespace gui {
@@ -228,6 +229,8 @@ _TTF_Font* Font::ttf() const {
     if (!ttf) throw FatalError(base::Message{base::MessageId::font_not_opened, {path_text(found.file)}});
     m_font = ttf;
     m_file = std::move(found.file);
+    // The same for the text's libraries, loaded and linked just now, and the lookup of the face.
+    platform::give_back_file_pages();
     return m_font;
 }
 

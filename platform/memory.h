@@ -12,6 +12,10 @@ void set_own_memory_from(std::size_t bytes);
 void set_trim_above(std::size_t bytes);
 // Gives back to the system every whole page the allocator holds free.
 void give_back_free_memory();
+// Lets go of every page the program has mapped from a file read-only and never written: above all
+// the code and constant data of the program and its libraries. A page touched again is read from
+// the file again (from the system's cache of it, as a rule), so nothing the program sees changes.
+void give_back_file_pages();
 
 // The size of a page of memory.
 std::size_t page_size();

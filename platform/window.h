@@ -14,6 +14,12 @@ namespace platform {
 // (see the X11 code). Every other error of the display goes on to the handler installed before.
 void drop_events_sent_to_closed_windows();
 
+// Before the display is opened: the game's windows read no table of the keyboard's compose
+// sequences (dead keys and the Compose key, which put letters together for typing; the game takes
+// keys by name, and as text only Return, Space and the digits), unless the player names one.
+// Reading the system's table was two thirds of the work of starting and a third of a megabyte kept.
+void leave_out_compose_sequences();
+
 // Before `box` is first shown: tells the window manager that it is a dialog of `owner` (transient
 // for it and modal, of the dialog type, with neither maximise nor minimise) and gives it the
 // owner's icon. Where there is no such window manager it does nothing.

@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -16,6 +20,39 @@ void set_own_memory_from(std::size_t bytes) { mallopt(M_MMAP_THRESHOLD, static_c
 void set_trim_above(std::size_t bytes) { mallopt(M_TRIM_THRESHOLD, static_cast<int>(bytes)); }
 
 void give_back_free_memory() { malloc_trim(0); }
+
+// The mappings are read from /proc/self/smaps: a private mapping of a file that is not writable now
+// and holds no page of its own (Anonymous: 0 kB) is the file's pages only. One that does hold some
+// (text relocated in place, a debugger's breakpoint) is left alone: dropping them would lose what was
+// written.
+void give_back_file_pages() {
+    FILE* smaps = std::fopen("/proc/self/smaps", "re");
+    if (!smaps) return;
+    struct Range {
+        std::uintptr_t begin, end;
+    };
+    std::vector<Range> files;
+    Range current{};
+    bool candidate = false;
+    char* line = nullptr;
+    std::size_t capacity = 0;
+    while (getline(&line, &capacity, smaps) > 0) {
+        unsigned long begin = 0, end = 0, inode = 0;
+        char perms[8] = {};
+        int consumed = 0;
+        if (std::sscanf(line, "%lx-%lx %7s %*s %*s %lu%n", &begin, &end, perms, &inode, &consumed) == 4 &&
+            consumed > 0) {
+            current = {begin, end};
+            candidate = inode != 0 && perms[1] != 'w' && perms[3] == 'p';
+        } else if (candidate && std::strncmp(line, "Anonymous:", 10) == 0) {
+            if (std::strtoul(line + 10, nullptr, 10) == 0) files.push_back(current);
+            candidate = false;
+        }
+    }
+    std::free(line);
+    std::fclose(smaps);
+    for (const Range& r : files) madvise(reinterpret_cast<void*>(r.begin), r.end - r.begin, MADV_DONTNEED);
+}
 
 std::size_t page_size() {
     static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));

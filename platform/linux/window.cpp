@@ -36,6 +36,11 @@ void drop_events_sent_to_closed_windows() {
     if (previous != on_x_error) g_previous = previous;
 }
 
+// Xlib's input method (and xkbcommon's compose, which SDL uses on Wayland) reads the table named in
+// XCOMPOSEFILE, else the player's ~/.XCompose, else the locale's own: thousands of lines, which
+// Xlib reads a character at a time. An empty file is an empty table.
+void leave_out_compose_sequences() { setenv("XCOMPOSEFILE", "/dev/null", 0); }
+
 namespace {
 
 bool x11_of(SDL_Window* window, Display*& display, ::Window& xwindow) {

@@ -7,6 +7,7 @@ namespace platform {
 void set_own_memory_from(std::size_t) {}
 void set_trim_above(std::size_t) {}
 void give_back_free_memory() {}
+void give_back_file_pages() {}
 
 std::size_t page_size() { return 65536; }
 

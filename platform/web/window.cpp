@@ -47,6 +47,8 @@ namespace platform {
 
 void drop_events_sent_to_closed_windows() {}
 
+void leave_out_compose_sequences() {}
+
 void make_dialog(SDL_Window*, SDL_Window*) {}
 
 void ask_fixed_size_frame(SDL_Window*) {}

@@ -12,6 +12,9 @@ void set_trim_above(std::size_t) {}
 
 void give_back_free_memory() { HeapCompact(GetProcessHeap(), 0); }
 
+// The pages the program's image holds are the system's to manage (below).
+void give_back_file_pages() {}
+
 std::size_t page_size() {
     static const std::size_t page = [] {
         SYSTEM_INFO info{};

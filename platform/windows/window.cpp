@@ -39,6 +39,8 @@ LRESULT CALLBACK game_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
 
 void drop_events_sent_to_closed_windows() {}
 
+void leave_out_compose_sequences() {}
+
 void make_dialog(SDL_Window* box, SDL_Window* owner) {
     const HWND b = hwnd_of(box), o = hwnd_of(owner);
     if (!b || !o) return;
