@@ -37,8 +37,12 @@ void TForm1::send(const game::Input& input) {
 void TForm1::ClicklabelClick(gui::Control&) { send({game::Input::Kind::advance}); }
 
 // Enter and Space go on, as a click does; the digits 1 to 4 take their command slot; V turns speech
-// on and off. The keys of the focus come first.
+// on and off; F1 is the help. The keys of the focus come first.
 void TForm1::FormKeyPress(const gui::Event& key) {
+    if (key.key == "F1") {
+        if (!key.repeat) help();
+        return;
+    }
     if (FocusKeyPress(key)) return;
     if (key.key == "V") {
         if (!key.repeat) narrator.toggle_speaking();

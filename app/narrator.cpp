@@ -10,7 +10,18 @@ Narrator::Narrator(const Library& library, const game::Game& core) : m_library(l
 
 void Narrator::set_speaking(bool on, bool say_title) {
     m_voice.set_on(on);
-    if (on && say_title && m_core.state().gamemode == game::Gamemode::title) m_voice.say(title_words());
+    if (on && say_title && m_core.state().gamemode == game::Gamemode::title) speak_title();
+}
+
+// The title, ending with how to hear the keys: one utterance, the sentences joined as rows are
+// (with a space in English, none in Japanese).
+void Narrator::speak_title() {
+    m_voice.say(title_words() + (edition_language() == "en" ? " " : "") + help_hint_words());
+}
+
+void Narrator::speak_help(HelpScreen screen) {
+    m_voice.cancel();
+    m_voice.say(spoken_help(screen));
 }
 
 void Narrator::speak_box(const std::string& text) {
@@ -52,7 +63,7 @@ void Narrator::speak(const game::Effect& e) {
     if (!m_voice.on()) return;
     switch (e.kind) {
     case Kind::background:
-        if (e.text == "title") m_voice.say(title_words());
+        if (e.text == "title") speak_title();
         break;
     case Kind::reveal: {
         // A built-in line in its reading; an override's as written.

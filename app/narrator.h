@@ -29,6 +29,8 @@ public:
     void speak_slot(std::int32_t k);
     // The pointer came onto slot k (said once until it leaves), or left the slots (0).
     void point(std::int32_t k);
+    // The keys and buttons of `screen`, said at once: what is being said stops.
+    void speak_help(HelpScreen screen);
     // What is still being said stops: the player goes on.
     void cancel() { m_voice.cancel(); }
 
@@ -36,6 +38,7 @@ public:
     void speak(const game::Effect& e);
 
 private:
+    void speak_title();
     void speak_commands(const game::Effect& e);
 
     const Library& m_library;

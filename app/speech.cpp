@@ -25,6 +25,45 @@ std::string spoken(std::string_view japanese) {
     return std::string(found ? *found : japanese);
 }
 
+// The game's own text (UTF-8) in `context` as the player reads it: the Japanese, or the edition's
+// translation.
+std::string shown_own(std::string_view context, std::string_view japanese) {
+    if (!english()) return std::string(japanese);
+    const auto found = catalogue().find(context, japanese);
+    return std::string(found ? *found : japanese);
+}
+
+// The help of each screen, in the game's own Japanese (context "keys"), in the order of HelpScreen.
+constexpr std::string_view help_texts[] = {
+    "タイトルです。\n"
+    "クリック、Enter、Space で始めます。\n"
+    "V で読み上げのオンとオフ、R でもう一度聞けます。\n"
+    "F11 で全画面、F1 でこのヘルプです。\n"
+    "パッドは A で始め、Y で読み上げ、X でもう一度、Back でヘルプです。",
+    "メニューです。\n"
+    "1 から 4 か、クリックでコマンドを選びます。\n"
+    "上と下か Tab で選んで、Enter か Space で決めます。\n"
+    "R でもう一度、PageUp かホイールで今までのせりふを聞けます。\n"
+    "V で読み上げ、F11 で全画面、F1 でこのヘルプです。\n"
+    "パッドは十字キーで選び、A で決め、X でもう一度、L ボタンで今までのせりふ、Y で読み上げです。",
+    "ヌガロールが話しています。\n"
+    "クリック、Enter、Space で先へ進みます。\n"
+    "R でもう一度、PageUp かホイールで今までのせりふを聞けます。\n"
+    "V で読み上げ、F11 で全画面、F1 でこのヘルプです。\n"
+    "パッドは A で先へ、X でもう一度、L ボタンで今までのせりふ、Y で読み上げです。",
+    "答えを選んでください。\n"
+    "1 から 4 か、クリックで答えを選びます。\n"
+    "上と下か Tab で選んで、Enter か Space で決めます。\n"
+    "R でせりふと答えをもう一度、PageUp かホイールで今までのせりふを聞けます。\n"
+    "V で読み上げ、F11 で全画面、F1 でこのヘルプです。\n"
+    "パッドは十字キーで選び、A で決め、X でもう一度、L ボタンで今までのせりふ、Y で読み上げです。",
+    "おしまいです。\n"
+    "クリック、Enter、Space でお別れして、ゲームを閉じます。\n"
+    "R でもう一度、PageUp かホイールで今までのせりふを聞けます。\n"
+    "V で読み上げ、F11 で全画面、F1 でこのヘルプです。\n"
+    "パッドは A でお別れ、X でもう一度、L ボタンで今までのせりふ、Y で読み上げです。",
+};
+
 // The length of the decoration symbol that `text` begins with, or 0.
 std::size_t decoration_at(std::string_view text) {
     for (const std::string_view symbol : decoration_symbols())
@@ -46,6 +85,15 @@ std::string title_words() { return spoken("ヌガロールガール。クリッ�
 std::string speech_on_words() { return spoken("読み上げ オン"); }
 
 std::string speech_off_words() { return spoken("読み上げ オフ"); }
+
+std::string help_hint_words() { return spoken("F1 でヘルプ。"); }
+
+std::string help_text(HelpScreen screen) { return shown_own("keys", help_texts[static_cast<std::size_t>(screen)]); }
+
+std::string spoken_help(HelpScreen screen) {
+    const std::string_view japanese = help_texts[static_cast<std::size_t>(screen)];
+    return spoken_text(english() ? help_text(screen) : reading("keys", japanese).value_or(std::string(japanese)));
+}
 
 std::string spoken_line(const std::vector<std::string>& rows) {
     std::string joined;

@@ -21,6 +21,16 @@ std::string edition_language();
 std::string title_words();
 std::string speech_on_words();
 std::string speech_off_words();
+// Said after the title: how to hear the keys ("F1 for help.").
+std::string help_hint_words();
+
+// The screens whose keys and buttons the help names.
+enum class HelpScreen { title, menu, line, choices, ending };
+// The keys and buttons of `screen` (UTF-8, a line each), as the help's box shows them: in the
+// edition's language.
+std::string help_text(HelpScreen screen);
+// The same, as said aloud: in Japanese in its reading, the lines joined.
+std::string spoken_help(HelpScreen screen);
 
 // A slot's words (UTF-8) as they are said: a built-in choice's or a menu word's reading where it
 // has one. `where` is where the slots stand ("menu", or a choice line), `k` the slot, `builtin`

@@ -102,8 +102,9 @@ TEST_F(Speech, SaysTheGameInItsOrderAndEachInputCancels) {
     launch_speaking();
     ASSERT_FALSE(HasFailure());
 
-    const std::string title = "speak ヌガロールガール。クリック、エンター、スペース で はじめます。";
-    expect_spoken(service, "ヌガロールガール。クリック、エンター、スペース で はじめます。");
+    const std::string title =
+        "speak ヌガロールガール。クリック、エンター、スペース で はじめます。エフワン で ヘルプ。";
+    expect_spoken(service, "ヌガロールガール。クリック、エンター、スペース で はじめます。エフワン で ヘルプ。");
     ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
     expect_spoken(service, "1 よぶ");
     click_slot(1);
@@ -169,6 +170,76 @@ TEST_F(Speech, SaysTheGameInItsOrderAndEachInputCancels) {
     EXPECT_EQ(service.connections(), 1);
 }
 
+// F1 says the keys of the screen shown, cutting short what was said, and shows them in a box; the
+// box dismissed cuts the help short. The title ends with how to hear them. In the English edition
+// the same in English.
+TEST_F(Speech, F1SaysAndShowsTheKeysOfTheScreenShown) {
+    const auto help_shown_and_dismissed = [&] {
+        const auto box = wait_for_box();
+        ASSERT_TRUE(box) << "no help box appeared";
+        xdotool({"mousemove", std::to_string(box->x + box->w / 2), std::to_string(box->y + 10)});
+        key("Return");
+        const auto end = Clock::now() + patience;
+        while (Clock::now() < end && m_x->windows_of(m_game.pid()).size() > 1) std::this_thread::sleep_for(15ms);
+        EXPECT_EQ(m_x->windows_of(m_game.pid()).size(), 1u) << "the help box stayed";
+    };
+    const auto expect_in_order = [&](const SpeechService& service, const Record& order) {
+        EXPECT_TRUE(service.wait_for(
+            [&](const Record& r) {
+                std::size_t at = 0;
+                for (const std::string& entry : order)
+                    if ((at = find(r, entry, at) + 1) > r.size()) return false;
+                return true;
+            },
+            patience))
+            << "the service heard:" << dump(service.record());
+    };
+    {
+        SpeechService service(socket());
+        ASSERT_TRUE(service.listening());
+        launch_speaking();
+        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
+        point(300, 30);
+        key("F1");
+        ASSERT_NO_FATAL_FAILURE(help_shown_and_dismissed());
+        const std::string title_help =
+            "speak タイトルです。クリック、エンター、スペース で はじめます。ブイ で よみあげの オンと オフ、アール で "
+            "もういちど きけます。エフじゅういち で ぜんがめん、エフワン で この ヘルプです。パッドわ エー で "
+            "はじめ、ワイ で よみあげ、エックス で もういちど、バック で ヘルプです。";
+        expect_in_order(service,
+                        {"speak ヌガロールガール。クリック、エンター、スペース で はじめます。エフワン で ヘルプ。",
+                         "cancel", title_help, "cancel"});
+        ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+        key("F1");
+        ASSERT_NO_FATAL_FAILURE(help_shown_and_dismissed());
+        expect_in_order(service,
+                        {title_help, "cancel", "speak 1 よぶ", "cancel",
+                         "speak メニューです。1 から 4 か、クリックで コマンドを えらびます。うえと したか "
+                         "タブ で えらんで、エンター か スペース で きめます。アール で もういちど、ページアップ か "
+                         "ホイールで いままでの せりふを きけます。ブイ で よみあげ、エフじゅういち で ぜんがめん、"
+                         "エフワン で この ヘルプです。パッドわ じゅうじキーで えらび、エー で きめ、エックス で "
+                         "もういちど、エル ボタンで いままでの せりふ、ワイ で よみあげです。",
+                         "cancel"});
+        ASSERT_NO_FATAL_FAILURE(close_normally());
+    }
+    SpeechService service(socket());
+    ASSERT_TRUE(service.listening());
+    launch_speaking({"--speak", "--lang", "en"});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
+    point(300, 30);
+    key("F1");
+    ASSERT_NO_FATAL_FAILURE(help_shown_and_dismissed());
+    expect_in_order(service,
+                    {"speak NUGAROLL GIRL. Click, Enter or Space to start. F1 for help.", "cancel",
+                     "speak The title. Click, Enter or Space to start. V turns speech on and off; R says it again. "
+                     "F11 for fullscreen, F1 for this help. Controller: A to start, Y for speech, X to say it again, "
+                     "Back for help.",
+                     "cancel"});
+    ASSERT_NO_FATAL_FAILURE(close_normally());
+}
+
 // The built-in scripts are said in their readings, in kana: the title with its keys as words, her
 // line, the menu. A player's own script is said as written, kanji and all, even where its line
 // stands in a built-in line's place with that line's words.
@@ -178,7 +249,7 @@ TEST_F(Speech, BuiltInTextIsSaidInItsReadingAndAPlayersOwnAsWritten) {
     fs::remove_all(dir() / "text");
     launch_speaking();
     ASSERT_FALSE(HasFailure());
-    expect_spoken(service, "ヌガロールガール。クリック、エンター、スペース で はじめます。");
+    expect_spoken(service, "ヌガロールガール。クリック、エンター、スペース で はじめます。エフワン で ヘルプ。");
     ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
     expect_spoken(service, "1 よぶ");
     click_slot(1);
@@ -299,7 +370,7 @@ TEST_F(Speech, AServiceThatDiesLeavesTheGamePlaying) {
     ASSERT_TRUE(service->listening());
     launch_speaking();
     ASSERT_FALSE(HasFailure());
-    expect_spoken(*service, "ヌガロールガール。クリック、エンター、スペース で はじめます。");
+    expect_spoken(*service, "ヌガロールガール。クリック、エンター、スペース で はじめます。エフワン で ヘルプ。");
     service.reset();
     ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
     click_slot(1);
@@ -488,6 +559,7 @@ TEST_F(Speech, TheRealSpeechDispatcherTakesTheTitle) {
     EXPECT_TRUE(heard("ヌガロールガール")) << "the title never reached speech-dispatcher; its log is " << log;
     // In its reading: the keys as words, and no kanji, which the voice would call "Chinese letter".
     EXPECT_TRUE(heard("クリック、エンター、スペース で はじめます")) << "the title's reading never reached it; " << log;
+    EXPECT_TRUE(heard("エフワン で ヘルプ")) << "how to hear the keys never reached it; " << log;
     ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
     EXPECT_TRUE(heard("1 よぶ")) << "the menu never reached speech-dispatcher";
     {

@@ -214,8 +214,13 @@ TEST_F(EnglishCatalogue, HasEveryTextThePlayerReadsAndNothingElse) {
     EXPECT_EQ(shown.back().japanese, "また遊びに来てくださいね");
     // What the game says aloud of its own, as the Japanese edition says it.
     app::set_edition(app::Edition::japanese);
-    for (const std::string& words : {app::title_words(), app::speech_on_words(), app::speech_off_words()})
+    for (const std::string& words :
+         {app::title_words(), app::speech_on_words(), app::speech_off_words(), app::help_hint_words()})
         shown.push_back({"speech", words});
+    // The keys of each screen, shown by F1.
+    for (const app::HelpScreen screen : {app::HelpScreen::title, app::HelpScreen::menu, app::HelpScreen::line,
+                                         app::HelpScreen::choices, app::HelpScreen::ending})
+        shown.push_back({"keys", app::help_text(screen)});
 
     const std::vector<PoEntry> catalogue = english_catalogue();
     std::map<std::pair<std::string, std::string>, const PoEntry*> keyed;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/reading.h"
+#include "app/speech.h"
 #include "base/message.h"
 #include "game/scripts.h"
 #include "gui/resources.h"
@@ -158,6 +159,20 @@ TEST_F(Readings, EveryBuiltInSpokenTextHasOneWithoutKanji) {
     // Every text once: the lines, the choices, the menus (よぶ alone at stage 0, four words at stage 1)
     // and the farewell.
     EXPECT_EQ(m_checked, 61 + 18 + 1 + 4 + 1);
+}
+
+// The help of every screen (F1) and the title's word on it have their readings, the keys said as words.
+TEST_F(Readings, TheHelpOfEveryScreenHasOneWithoutKanji) {
+    using app::HelpScreen;
+    for (const HelpScreen screen :
+         {HelpScreen::title, HelpScreen::menu, HelpScreen::line, HelpScreen::choices, HelpScreen::ending}) {
+        const std::string japanese = app::help_text(screen);
+        expect_readable("keys", japanese, app::reading("keys", japanese));
+        EXPECT_EQ(app::spoken_help(screen), app::spoken_text(app::reading("keys", japanese).value_or("")));
+        EXPECT_NE(app::spoken_help(screen).find("エフワン"), std::string::npos) << app::spoken_help(screen);
+    }
+    EXPECT_EQ(app::help_hint_words(), "エフワン で ヘルプ。");
+    EXPECT_EQ(m_checked, 5);
 }
 
 // Each of the game's messages in Japanese has a reading with no kanji, filled with what the message
