@@ -74,7 +74,7 @@ void Narrator::speak(const game::Effect& e) {
     case Kind::message_box:
         m_voice.say(reading("farewell", gui::to_utf8(e.text)).value_or(gui::to_utf8(shown_box(e))));
         break;
-    case Kind::error_box: m_voice.say_sjis(message_reading(e.message).value_or(shown_box(e))); break;
+    case Kind::error_box: m_voice.say(spoken_message(e.message)); break;
     case Kind::close: m_voice.end(); break;
     default: break;
     }

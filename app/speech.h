@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/message.h"
 #include "platform/speaker.h"
 
 namespace app {
@@ -42,6 +43,12 @@ std::string spoken_line(const std::vector<std::string>& rows);
 // none in Japanese, the brackets 「」 and the decoration symbols gone, the blanks between words one
 // space.
 std::string spoken_text(std::string_view rows);
+
+// A message of the game as it is said (UTF-8), in the edition's language: a file by its name alone,
+// without its folders, and the reason the system gave for it in the edition's words where the game
+// has them (no such file, no permission, a folder, too large), else in English only in the English
+// edition; the Japanese in its reading. The box shows the message whole.
+std::string spoken_message(const base::Message& message);
 
 class Voice {
 public:

@@ -240,6 +240,22 @@ TEST_F(Speech, F1SaysAndShowsTheKeysOfTheScreenShown) {
     ASSERT_NO_FATAL_FAILURE(close_normally());
 }
 
+// A picture that is not there: its box is said with the file's name, not its folders, and the
+// system's reason in the edition's words.
+TEST_F(Speech, AMissingFilesBoxIsSaidByItsNameAndReason) {
+    SpeechService service(socket());
+    ASSERT_TRUE(service.listening());
+    scripts("call", 3, {"ch009「だれ？」story=1.", "end"});
+    launch_speaking();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    click_slot(1);
+    ASSERT_TRUE(wait_for_box()) << "no error box came";
+    expect_spoken(service, "ファイル \"ch009.bmp\" わひらけません。その ファイルわ ありません。");
+    for (const std::string& entry : service.record())
+        EXPECT_EQ(entry.find(dir().string()), std::string::npos) << "a folder said: " << entry;
+}
+
 // The built-in scripts are said in their readings, in kana: the title with its keys as words, her
 // line, the menu. A player's own script is said as written, kanji and all, even where its line
 // stands in a built-in line's place with that line's words.
