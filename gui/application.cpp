@@ -12,6 +12,7 @@
 #include "gui/bitmap.h"
 #include "gui/error.h"
 #include "gui/event.h"
+#include "gui/news.h"
 #include "gui/text.h"
 #include "gui/watch.h"
 #include "gui/window.h"
@@ -126,6 +127,7 @@ void Application::run() {
     platform::take_stop_signals();
     // The pads are looked for once the first frame is up, which they would hold back.
     start_controllers();
+    if (on_first_frame) guard(on_first_frame);
     platform::run_loop({[this] { return step(); },
                         [this](platform::Deadline next) {
                             Event event;
@@ -256,6 +258,10 @@ void Application::fail(const std::string& message) {
 }
 
 bool Application::dispatch(const Event& event) {
+    if (event.type == Event::Type::news) {
+        guard(deliver_news);
+        return true;
+    }
     if (event.type == Event::Type::file_saved) {
         guard([&] { FileWatch::deliver(event.source); });
         return true;

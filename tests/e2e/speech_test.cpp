@@ -3,6 +3,7 @@
 // which order, the cancels, a service that never answers or answers nonsense, none at all, speech
 // left off, and what an author's try says.
 #include "tests/e2e/harness.h"
+#include "tests/support/a11y_bus.h"
 #include "tests/support/ssip.h"
 
 namespace {
@@ -254,6 +255,62 @@ TEST_F(Speech, AMissingFilesBoxIsSaidByItsNameAndReason) {
     expect_spoken(service, "ファイル \"ch009.bmp\" わひらけません。その ファイルわ ありません。");
     for (const std::string& entry : service.record())
         EXPECT_EQ(entry.find(dir().string()), std::string::npos) << "a folder said: " << entry;
+}
+
+// A screen reader running starts the game speaking as --speak does, once the bus has answered;
+// --speak and --no-speak decide over it; none running, a launcher that never answers, or no bus at
+// all, and the game starts silent. The first frame never waits for the answer.
+TEST_F(Speech, AScreenReaderRunningStartsSpeechUnlessAnOptionSaysOtherwise) {
+    using Manner = test_support::AccessibilityBus::Manner;
+    struct Case {
+        const char* name;
+        bool bus, screen_reader;
+        Manner manner;
+        std::vector<std::string> args;
+        bool speaks;
+    };
+    const std::vector<Case> cases = {
+        {"screen reader", true, true, Manner::answers, {}, true},
+        {"screen reader, --no-speak", true, true, Manner::answers, {"--no-speak"}, false},
+        {"--speak, then --no-speak", true, true, Manner::answers, {"--speak", "--no-speak"}, false},
+        {"none", true, false, Manner::answers, {}, false},
+        {"none, --speak", true, false, Manner::answers, {"--speak"}, true},
+        {"a launcher that never answers", true, true, Manner::hangs, {}, false},
+        {"no bus", false, false, Manner::answers, {}, false},
+    };
+    const std::string title =
+        "speak ヌガロールガール。クリック、エンター、スペース で はじめます。エフワン で ヘルプ。";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpeechService service(socket());
+        ASSERT_TRUE(service.listening());
+        std::optional<test_support::AccessibilityBus> bus;
+        if (c.bus) {
+            bus.emplace(dir(), c.screen_reader, c.manner);
+            ASSERT_TRUE(bus->ready()) << "no session bus of the test's own; see " << dir() / "session-bus.log";
+        }
+        launch(NUGAROLL_BINARY, {},
+               {"SPEECHD_ADDRESS=unix_socket:" + socket().string(),
+                "DBUS_SESSION_BUS_ADDRESS=" + (bus ? bus->address() : "unix:path=" + (dir() / "none").string())},
+               c.args);
+        ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
+        if (c.speaks) {
+            expect_spoken(service, title.substr(6));
+        } else {
+            // Asked and answered (or not), then a moment for speech that must not come.
+            if (bus && c.args.empty()) {
+                EXPECT_TRUE(service.wait_for([&](const Record&) { return bus->questions() > 0; }, patience))
+                    << "the bus was never asked";
+            }
+            std::this_thread::sleep_for(300ms);
+            EXPECT_EQ(service.record(), Record{}) << "spoke:" << dump(service.record());
+        }
+        ASSERT_NO_FATAL_FAILURE(close_normally());
+        if (bus && !c.args.empty()) {
+            EXPECT_EQ(bus->questions(), 0) << "asked though an option decided";
+        }
+        EXPECT_EQ(game_output(), "");
+    }
 }
 
 // The built-in scripts are said in their readings, in kana: the title with its keys as words, her
