@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         form->view.form.set_scale(scale);
         // An author's try goes straight to the script: the title is never on the screen.
         const bool title = options.action != Options::Action::try_script;
-        if (options.speak == true) form->narrator.set_speaking(true, title);
+        if (options.speak.value_or(false)) form->narrator.set_speaking(true, title);
         // Neither --speak nor --no-speak: speech starts on, as --speak starts it, for a player whose
         // screen reader runs. The system is asked once the first frame is up, which the question
         // must not hold back; the answer comes to the main loop.
@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
         else if (options.action == Options::Action::try_script)
             try_script(*form, options.trying);
         app.run();
+        app.on_first_frame = nullptr;
     } catch (const base::Error& e) {
         app.fail(app::shown_message(e.message()));
     } catch (const std::exception& e) {
