@@ -45,8 +45,12 @@ void TForm1::send(const game::Input& input) {
 void TForm1::ClicklabelClick(gui::Control&) { send({game::Input::Kind::advance}); }
 
 // Enter and Space go on, as a click does; the digits 1 to 4 take their command slot; V turns speech
-// on and off. R and the history's keys (review.cpp) come first, then the focus's.
+// on and off; F1 is the help. R and the history's keys (review.cpp) come first, then the focus's.
 void TForm1::FormKeyPress(const gui::Event& key) {
+    if (key.key == "F1") {
+        if (!key.repeat) help();
+        return;
+    }
     if (ReviewKeyPress(key) || FocusKeyPress(key)) return;
     if (key.key == "V") {
         if (!key.repeat) narrator.toggle_speaking();

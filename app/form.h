@@ -51,6 +51,9 @@ private:
     void commandclick(gui::Control& Sender);
     void FormCloseQuery();
 
+    // F1 and a pad's Back (help.cpp): the keys of the screen shown, said and shown in a box.
+    void help();
+
     // The pointer on the slots, the focus and the game controller (input.cpp).
     void ComMouseMove(gui::Control& Sender, int X, int Y);
     void ComMouseLeave(gui::Control& Sender);

@@ -43,7 +43,7 @@ bool TForm1::FocusKeyPress(const gui::Event& key) {
 }
 
 // A takes the focused slot or goes on, as Enter does; Start switches fullscreen, as F11 does; Y turns
-// speech on and off, as V does.
+// speech on and off, as V does; Back is the help, as F1 is.
 void TForm1::FormPad(const gui::Event& pad) {
     if (pad.type == gui::Event::Type::controller_axis) {
         if (pad.button_name == "Left Y")
@@ -60,6 +60,8 @@ void TForm1::FormPad(const gui::Event& pad) {
         view.form.set_fullscreen(!view.form.fullscreen());
     else if (pad.button_name == "Y")
         narrator.toggle_speaking();
+    else if (pad.button_name == "Back")
+        help();
 }
 
 // The next slot offered after the focus (`step` 1) or before it (-1), round from the last to the

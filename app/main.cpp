@@ -12,9 +12,11 @@
 #include "app/startup.h"
 #include "content/resources.h"
 #include "gui/application.h"
+#include "gui/news.h"
 #include "gui/resources.h"
 #include "gui/scale.h"
 #include "platform/languages.h"
+#include "platform/screen_reader.h"
 
 int main(int argc, char** argv) {
     const std::string player = player_data_folder("nugaroll");
@@ -57,13 +59,28 @@ int main(int argc, char** argv) {
                          scale);
         form->view.form.set_scale(scale);
         // An author's try goes straight to the script: the title is never on the screen.
-        if (options.speak) form->narrator.set_speaking(true, options.action != Options::Action::try_script);
+        const bool title = options.action != Options::Action::try_script;
+        if (options.speak.value_or(false)) form->narrator.set_speaking(true, title);
+        // Neither --speak nor --no-speak: speech starts on, as --speak starts it, for a player whose
+        // screen reader runs. The system is asked once the first frame is up, which the question
+        // must not hold back; the answer comes to the main loop.
+        std::unique_ptr<platform::ScreenReaderQuery> screen_reader;
+        if (!options.speak)
+            app.on_first_frame = [&screen_reader, narrator = &form->narrator, title] {
+                screen_reader = std::make_unique<platform::ScreenReaderQuery>([narrator, title](bool running) {
+                    if (running)
+                        gui::post_news([narrator, title] {
+                            if (!narrator->speaking()) narrator->set_speaking(true, title);
+                        });
+                });
+            };
         std::unique_ptr<TryWatch> watch;
         if (options.action == Options::Action::try_script && options.watch)
             watch = std::make_unique<TryWatch>(*form, options.trying);
         else if (options.action == Options::Action::try_script)
             try_script(*form, options.trying);
         app.run();
+        app.on_first_frame = nullptr;
     } catch (const base::Error& e) {
         app.fail(app::shown_message(e.message()));
     } catch (const std::exception& e) {

@@ -10,7 +10,18 @@ Narrator::Narrator(const Library& library, const game::Game& core) : m_library(l
 
 void Narrator::set_speaking(bool on, bool say_title) {
     m_voice.set_on(on);
-    if (on && say_title && m_core.state().gamemode == game::Gamemode::title) m_voice.say(title_words());
+    if (on && say_title && m_core.state().gamemode == game::Gamemode::title) speak_title();
+}
+
+// The title, ending with how to hear the keys: one utterance, the sentences joined as rows are
+// (with a space in English, none in Japanese).
+void Narrator::speak_title() {
+    m_voice.say(title_words() + (edition_language() == "en" ? " " : "") + help_hint_words());
+}
+
+void Narrator::speak_help(HelpScreen screen) {
+    m_voice.cancel();
+    m_voice.say(spoken_help(screen));
 }
 
 // An error box is said as one text with its button, which the player closes it by.
@@ -97,7 +108,7 @@ void Narrator::speak(const game::Effect& e) {
     if (!m_voice.on()) return;
     switch (e.kind) {
     case Kind::background:
-        if (e.text == "title") m_voice.say(title_words());
+        if (e.text == "title") speak_title();
         // The ending picture's words of affection, which only the picture shows.
         if (e.text == "nuga") m_voice.say(ending_words());
         break;
@@ -108,7 +119,7 @@ void Narrator::speak(const game::Effect& e) {
         m_voice.say(ok_button_words());
         break;
     case Kind::error_box:
-        m_voice.say(gui::to_utf8(message_reading(e.message).value_or(shown_box(e))) + " " + ok_button_words());
+        m_voice.say(spoken_message(e.message) + " " + ok_button_words());
         break;
     case Kind::close: m_voice.end(); break;
     default: break;

@@ -36,6 +36,8 @@ public:
     void speak_slot(std::int32_t k);
     // The pointer came onto slot k (said once until it leaves), or left the slots (0).
     void point(std::int32_t k);
+    // The keys and buttons of `screen`, said at once: what is being said stops.
+    void speak_help(HelpScreen screen);
     // What is still being said stops: the player goes on.
     void cancel() { m_voice.cancel(); }
     // Says what is on the screen, after what is being said: the title, the ending's words, or her
@@ -48,6 +50,7 @@ public:
     void speak(const game::Effect& e);
 
 private:
+    void speak_title();
     void speak_commands(const game::Effect& e);
     // The words of her line as the voice says them: a built-in line in its reading.
     std::string line_words(const SaidLine& line) const;

@@ -37,6 +37,7 @@ constexpr std::string_view help_text =
     "  1 to 4               choose the command or the answer in that slot\n"
     "  F11, Alt+Enter       fullscreen, and back to the window\n"
     "  V                    speech on and off (read aloud by speech-dispatcher)\n"
+    "  F1                   the keys of the screen shown, said aloud and in a box\n"
     "  Up, Down, Tab,       move a highlight over the commands or the answers; Enter\n"
     "  Shift+Tab            or Space then chooses the one highlighted\n"
     "  Esc                  leave fullscreen\n"
@@ -45,6 +46,7 @@ constexpr std::string_view help_text =
     "  A                    as Enter: start, read on, choose, close a box\n"
     "  Start                fullscreen, and back to the window\n"
     "  Y                    speech on and off, as V\n"
+    "  Back                 the keys of the screen shown, as F1\n"
     "To quit, say goodbye (the last command) and click the ending picture, or close\n"
     "the window.\n"
     "\n"
@@ -67,7 +69,9 @@ constexpr std::string_view help_text =
     "                 any language but Japanese, Japanese for C or none set\n"
     "  --speak        start with speech on: the title, each line, the menu, the\n"
     "                 choices and every box read aloud by the desktop's speech\n"
-    "                 service (speech-dispatcher), in the player's own voice\n"
+    "                 service (speech-dispatcher), in the player's own voice;\n"
+    "                 without it, speech starts on when a screen reader runs\n"
+    "  --no-speak     start with speech off, even when a screen reader runs\n"
     "\n"
     "For script authors:\n"
     "  --check [PATH...]     check scripts (files, or folders of .txt files; by\n"
@@ -152,7 +156,7 @@ std::string parse_flag(const std::string& value, Trying& trying) {
     return {};
 }
 
-enum Long { scale = 256, check, export_option, try_option, flag, stage, watch, lang, speak };
+enum Long { scale = 256, check, export_option, try_option, flag, stage, watch, lang, speak, no_speak };
 
 const option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -166,6 +170,7 @@ const option long_options[] = {
     {"watch", no_argument, nullptr, watch},
     {"lang", required_argument, nullptr, lang},
     {"speak", no_argument, nullptr, speak},
+    {"no-speak", no_argument, nullptr, no_speak},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -237,7 +242,9 @@ std::string take(int c, const std::string& value, char** argv, Options& options,
         options.watch = true;
         with_try("--watch");
         return {};
+    // The last of --speak and --no-speak decides.
     case speak: options.speak = true; return {};
+    case no_speak: options.speak = false; return {};
     case ':': return std::string("option '") + argv[optind - 1] + "' requires an argument";
     default: return not_taken(argv);
     }

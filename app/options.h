@@ -17,7 +17,9 @@ struct Options {
     Trying trying;
     bool watch = false;        // with --try: start the script again whenever it is saved
     std::optional<int> scale;  // the window's scale asked for, 1 to 4
-    bool speak = false;        // speech on from the start
+    // --speak: speech on from the start; --no-speak: off until V, screen reader or not; neither:
+    // on once a running screen reader is found.
+    std::optional<bool> speak;
     enum class Answer { none, help, version };
     Answer answer = Answer::none;     // the first of --help and --version: said, nothing else done
     std::optional<std::string> lang;  // --lang: "ja" or "en"

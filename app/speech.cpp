@@ -2,13 +2,16 @@
 // own in the edition's language, and a line's text made ready to speak.
 #include "app/speech.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "app/edition.h"
 #include "app/reading.h"
+#include "base/text.h"
 #include "gui/text.h"
 
 namespace app {
@@ -17,12 +20,89 @@ namespace {
 
 bool english() { return edition() == Edition::english; }
 
-// The game's own words (UTF-8), in the edition's language: the catalogue's, context "speech"; in
+// The game's own words (UTF-8), in the edition's language: the catalogue's, in `context`; in
 // Japanese as the voice reads them.
-std::string spoken(std::string_view japanese) {
-    if (!english()) return reading("speech", japanese).value_or(std::string(japanese));
-    const auto found = catalogue().find("speech", japanese);
+std::string spoken(std::string_view japanese, std::string_view context = "speech") {
+    if (!english()) return reading(context, japanese).value_or(std::string(japanese));
+    const auto found = catalogue().find(context, japanese);
     return std::string(found ? *found : japanese);
+}
+
+// The game's own text (UTF-8) in `context` as the player reads it: the Japanese, or the edition's
+// translation.
+std::string shown_own(std::string_view context, std::string_view japanese) {
+    if (!english()) return std::string(japanese);
+    const auto found = catalogue().find(context, japanese);
+    return std::string(found ? *found : japanese);
+}
+
+// The help of each screen, in the game's own Japanese (context "keys"), in the order of HelpScreen.
+constexpr std::string_view help_texts[] = {
+    "タイトルです。\n"
+    "クリック、Enter、Space で始めます。\n"
+    "V で読み上げのオンとオフ、R でもう一度聞けます。\n"
+    "F11 で全画面、F1 でこのヘルプです。\n"
+    "パッドは A で始め、Y で読み上げ、X でもう一度、Back でヘルプです。",
+    "メニューです。\n"
+    "1 から 4 か、クリックでコマンドを選びます。\n"
+    "上と下か Tab で選んで、Enter か Space で決めます。\n"
+    "R でもう一度、PageUp かホイールで今までのせりふを聞けます。\n"
+    "V で読み上げ、F11 で全画面、F1 でこのヘルプです。\n"
+    "パッドは十字キーで選び、A で決め、X でもう一度、L ボタンで今までのせりふ、Y で読み上げです。",
+    "ヌガロールが話しています。\n"
+    "クリック、Enter、Space で先へ進みます。\n"
+    "R でもう一度、PageUp かホイールで今までのせりふを聞けます。\n"
+    "V で読み上げ、F11 で全画面、F1 でこのヘルプです。\n"
+    "パッドは A で先へ、X でもう一度、L ボタンで今までのせりふ、Y で読み上げです。",
+    "答えを選んでください。\n"
+    "1 から 4 か、クリックで答えを選びます。\n"
+    "上と下か Tab で選んで、Enter か Space で決めます。\n"
+    "R でせりふと答えをもう一度、PageUp かホイールで今までのせりふを聞けます。\n"
+    "V で読み上げ、F11 で全画面、F1 でこのヘルプです。\n"
+    "パッドは十字キーで選び、A で決め、X でもう一度、L ボタンで今までのせりふ、Y で読み上げです。",
+    "おしまいです。\n"
+    "クリック、Enter、Space でお別れして、ゲームを閉じます。\n"
+    "R でもう一度、PageUp かホイールで今までのせりふを聞けます。\n"
+    "V で読み上げ、F11 で全画面、F1 でこのヘルプです。\n"
+    "パッドは A でお別れ、X でもう一度、L ボタンで今までのせりふ、Y で読み上げです。",
+};
+
+// The reasons a file cannot be read that the game says in its own words (context "reason"), by the
+// system's error number.
+struct Reason {
+    int error;
+    std::string_view japanese;
+};
+constexpr Reason reasons[] = {
+    {ENOENT, "そのファイルはありません。"}, {ENOTDIR, "そのファイルはありません。"},
+    {EACCES, "読む許可がありません。"},     {EPERM, "読む許可がありません。"},
+    {EISDIR, "フォルダーです。"},           {EFBIG, "大きすぎます。"},
+    {EOVERFLOW, "大きすぎます。"},          {ENAMETOOLONG, "名前が長すぎます。"},
+    {EIO, "読み込めませんでした。"},
+};
+
+// The system's reason (its own words, as std::strerror gave them to the message) in the edition's
+// words, Shift-JIS; a reason the game has no words for is left out in Japanese, which a Japanese
+// voice cannot say in English.
+std::string spoken_reason(const std::string& system_words) {
+    for (const Reason& r : reasons)
+        if (system_words == std::strerror(r.error)) return gui::sjis(spoken(r.japanese, "reason"));
+    return english() ? system_words : std::string();
+}
+
+// The last part of a path (Shift-JIS, as a message holds it): after its last "/", or "\\" on a
+// Windows drive's path, stepping over the second byte of each double-byte character.
+std::string file_name(const std::string& path) {
+    const bool drive = path.size() >= 2 && path[1] == ':';
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < path.size(); ++at) {
+        const auto c = static_cast<unsigned char>(path[at]);
+        if (c == '/' || (drive && c == '\\'))
+            start = at + 1;
+        else if (base::is_lead(c))
+            ++at;
+    }
+    return path.substr(start);
 }
 
 // The length of the decoration symbol that `text` begins with, or 0.
@@ -50,6 +130,24 @@ std::string speech_off_words() { return spoken("読み上げ オフ"); }
 std::string ending_words() { return spoken("だいすき"); }
 
 std::string ok_button_words() { return spoken("OK ボタン"); }
+
+std::string help_hint_words() { return spoken("F1 でヘルプ。"); }
+
+std::string help_text(HelpScreen screen) { return shown_own("keys", help_texts[static_cast<std::size_t>(screen)]); }
+
+std::string spoken_help(HelpScreen screen) {
+    const std::string_view japanese = help_texts[static_cast<std::size_t>(screen)];
+    return spoken_text(english() ? help_text(screen) : reading("keys", japanese).value_or(std::string(japanese)));
+}
+
+std::string spoken_message(const base::Message& message) {
+    base::Message said = message;
+    if (said.id == base::MessageId::file_not_opened && said.args.size() == 2) {
+        said.args[0] = file_name(said.args[0]);
+        said.args[1] = spoken_reason(said.args[1]);
+    }
+    return gui::to_utf8(message_reading(said).value_or(shown_message(said)));
+}
 
 std::string spoken_line(const std::vector<std::string>& rows) {
     std::string joined;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/message.h"
 #include "platform/speaker.h"
 
 namespace app {
@@ -24,6 +25,16 @@ std::string speech_off_words();
 // The words of the ending picture, said as it shows; a box's button, said after the box.
 std::string ending_words();
 std::string ok_button_words();
+// Said after the title: how to hear the keys ("F1 for help.").
+std::string help_hint_words();
+
+// The screens whose keys and buttons the help names.
+enum class HelpScreen { title, menu, line, choices, ending };
+// The keys and buttons of `screen` (UTF-8, a line each), as the help's box shows them: in the
+// edition's language.
+std::string help_text(HelpScreen screen);
+// The same, as said aloud: in Japanese in its reading, the lines joined.
+std::string spoken_help(HelpScreen screen);
 
 // A slot's words (UTF-8) as they are said: a built-in choice's or a menu word's reading where it
 // has one. `where` is where the slots stand ("menu", or a choice line), `k` the slot, `builtin`
@@ -35,6 +46,12 @@ std::string spoken_line(const std::vector<std::string>& rows);
 // none in Japanese, the brackets 「」 and the decoration symbols gone, the blanks between words one
 // space.
 std::string spoken_text(std::string_view rows);
+
+// A message of the game as it is said (UTF-8), in the edition's language: a file by its name alone,
+// without its folders, and the reason the system gave for it in the edition's words where the game
+// has them (no such file, no permission, a folder, too large), else in English only in the English
+// edition; the Japanese in its reading. The box shows the message whole.
+std::string spoken_message(const base::Message& message);
 
 class Voice {
 public:

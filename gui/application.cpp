@@ -12,6 +12,7 @@
 #include "gui/bitmap.h"
 #include "gui/error.h"
 #include "gui/event.h"
+#include "gui/news.h"
 #include "gui/text.h"
 #include "gui/watch.h"
 #include "gui/window.h"
@@ -131,6 +132,7 @@ void Application::run() {
     // keyboard's set-up, the dynamic linker's tables) is not run again; the pages of it the system
     // brought in, a few megabytes, are let go, and the loop takes back only the ones it runs.
     platform::give_back_file_pages();
+    if (on_first_frame) guard(on_first_frame);
     platform::run_loop({[this] { return step(); },
                         [this](platform::Deadline next) {
                             Event event;
@@ -261,6 +263,10 @@ void Application::fail(const std::string& message) {
 }
 
 bool Application::dispatch(const Event& event) {
+    if (event.type == Event::Type::news) {
+        guard(deliver_news);
+        return true;
+    }
     if (event.type == Event::Type::file_saved) {
         guard([&] { FileWatch::deliver(event.source); });
         return true;

@@ -85,6 +85,9 @@ public:
     // it the keyboard back when they close; a text too long for the screen is wrapped, cut with
     // "…" if it must be, and then written whole to the terminal.
 
+    // Run once the first frame is up (in run), for what would hold it back.
+    std::function<void()> on_first_frame;
+
     // Told of every box as it opens, whoever presents it.
     std::function<void(BoxKind, const std::string& text)> box_opened;
 

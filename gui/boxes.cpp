@@ -14,6 +14,7 @@
 #include "gui/application.h"
 #include "gui/error.h"
 #include "gui/event.h"
+#include "gui/news.h"
 #include "gui/text.h"
 #include "gui/watch.h"
 #include "gui/window.h"
@@ -294,9 +295,11 @@ bool run_box(SDL_Window* window, const Box& box, std::uint32_t main_id, const st
     bool pressed = false, done = false, quit = false;
     present(window, box, pressed);
     Event event;
+    bool news = false;  // news came: handed on to the main loop once the box is closed
     while (!done && wait_event(event, -1, platform::connection_fd(window))) {
         const bool mine = event.window == id;
         switch (event.type) {
+        case Event::Type::news: news = true; break;
         case Event::Type::file_saved:
             // A file saved ends the box as its button would, and is handed on to the main loop.
             FileWatch::requeue(event.source);
@@ -337,6 +340,7 @@ bool run_box(SDL_Window* window, const Box& box, std::uint32_t main_id, const st
         }
         if (!quit) refresh();
     }
+    if (news) requeue_news();
     return quit;
 }
 

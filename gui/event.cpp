@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "gui/news.h"
 #include "gui/watch.h"
 #include "platform/signals.h"
 #include "platform/wait.h"
@@ -168,6 +169,7 @@ Event window_event(const SDL_WindowEvent& window) {
 }
 
 Event translate(const SDL_Event& e) {
+    if (is_news(e)) return Event{Event::Type::news};
     if (FileWatch::is_save(e)) {
         Event out{Event::Type::file_saved};
         out.source = e.user.data1;

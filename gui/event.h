@@ -29,6 +29,7 @@ struct Event {
         controller_added,   // a game controller plugged in (or there at the start), opened
         controller_gone,    // a game controller unplugged, closed
         file_saved,         // a file watched was saved: the news of the FileWatch `source`
+        news,               // a task handed to the main loop from another thread (post_news)
     };
     Type type = Type::none;
     std::uint32_t window = 0;  // the system window it is for; 0 for the whole program

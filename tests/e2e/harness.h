@@ -327,6 +327,10 @@ protected:
     void launch(const std::string& program = NUGAROLL_BINARY, const fs::path& working = {},
                 std::vector<std::string> env = {}, const std::vector<std::string>& args = {}) {
         env.insert(env.end(), {"DISPLAY=" + m_x->name(), "SDL_VIDEODRIVER=x11"});
+        // The game asks the session bus whether a screen reader runs: none but a test's own.
+        if (std::none_of(env.begin(), env.end(),
+                         [](const std::string& e) { return e.starts_with("DBUS_SESSION_BUS_ADDRESS"); }))
+            env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (m_dir / "no-session-bus").string());
         std::vector<std::string> command{program};
         command.insert(command.end(), args.begin(), args.end());
         m_game = Child::start(command, working.empty() ? m_dir : working, m_dir / "game.log", env);

@@ -3,6 +3,7 @@
 // which order, the cancels, a service that never answers or answers nonsense, none at all, speech
 // left off, and what an author's try says.
 #include "tests/e2e/harness.h"
+#include "tests/support/a11y_bus.h"
 #include "tests/support/ssip.h"
 
 namespace {
@@ -102,8 +103,9 @@ TEST_F(Speech, SaysTheGameInItsOrderAndEachInputCancels) {
     launch_speaking();
     ASSERT_FALSE(HasFailure());
 
-    const std::string title = "speak ヌガロールガール。クリック、エンター、スペース で はじめます。";
-    expect_spoken(service, "ヌガロールガール。クリック、エンター、スペース で はじめます。");
+    const std::string title =
+        "speak ヌガロールガール。クリック、エンター、スペース で はじめます。エフワン で ヘルプ。";
+    expect_spoken(service, "ヌガロールガール。クリック、エンター、スペース で はじめます。エフワン で ヘルプ。");
     ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
     expect_spoken(service, "1 よぶ");
     click_slot(1);
@@ -213,7 +215,7 @@ TEST_F(Speech, OnlyWhatTheGameTakesCutsSpeechShort) {
     key("2");
     ASSERT_TRUE(expect_screen("06-choice-2-taken", line_shown(4)));
     expect_spoken(service, "ねこなんだ！");
-    EXPECT_EQ(said(service), (Record{"speak ヌガロールガール。クリック、エンター、スペース で はじめます。",
+    EXPECT_EQ(said(service), (Record{"speak ヌガロールガール。クリック、エンター、スペース で はじめます。エフワン で ヘルプ。",
                                      "cancel",                  // Return on the title
                                      "speak 1 よぶ", "cancel",  // the call taken
                                      "speak " + long_line,
@@ -351,6 +353,148 @@ TEST_F(Speech, BoxesNameTheirButtonAndTheEndingSaysItsWords) {
         << dump(all);
 }
 
+// F1 says the keys of the screen shown, cutting short what was said, and shows them in a box; the
+// box dismissed cuts the help short. The title ends with how to hear them. In the English edition
+// the same in English.
+TEST_F(Speech, F1SaysAndShowsTheKeysOfTheScreenShown) {
+    const auto help_shown_and_dismissed = [&] {
+        const auto box = wait_for_box();
+        ASSERT_TRUE(box) << "no help box appeared";
+        xdotool({"mousemove", std::to_string(box->x + box->w / 2), std::to_string(box->y + 10)});
+        key("Return");
+        const auto end = Clock::now() + patience;
+        while (Clock::now() < end && m_x->windows_of(m_game.pid()).size() > 1) std::this_thread::sleep_for(15ms);
+        EXPECT_EQ(m_x->windows_of(m_game.pid()).size(), 1u) << "the help box stayed";
+    };
+    const auto expect_in_order = [&](const SpeechService& service, const Record& order) {
+        EXPECT_TRUE(service.wait_for(
+            [&](const Record& r) {
+                std::size_t at = 0;
+                for (const std::string& entry : order)
+                    if ((at = find(r, entry, at) + 1) > r.size()) return false;
+                return true;
+            },
+            patience))
+            << "the service heard:" << dump(service.record());
+    };
+    {
+        SpeechService service(socket());
+        ASSERT_TRUE(service.listening());
+        launch_speaking();
+        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
+        point(300, 30);
+        key("F1");
+        ASSERT_NO_FATAL_FAILURE(help_shown_and_dismissed());
+        const std::string title_help =
+            "speak タイトルです。クリック、エンター、スペース で はじめます。ブイ で よみあげの オンと オフ、アール で "
+            "もういちど きけます。エフじゅういち で ぜんがめん、エフワン で この ヘルプです。パッドわ エー で "
+            "はじめ、ワイ で よみあげ、エックス で もういちど、バック で ヘルプです。";
+        expect_in_order(service,
+                        {"speak ヌガロールガール。クリック、エンター、スペース で はじめます。エフワン で ヘルプ。",
+                         "cancel", title_help, "cancel"});
+        ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+        key("F1");
+        ASSERT_NO_FATAL_FAILURE(help_shown_and_dismissed());
+        expect_in_order(service,
+                        {title_help, "cancel", "speak 1 よぶ", "cancel",
+                         "speak メニューです。1 から 4 か、クリックで コマンドを えらびます。うえと したか "
+                         "タブ で えらんで、エンター か スペース で きめます。アール で もういちど、ページアップ か "
+                         "ホイールで いままでの せりふを きけます。ブイ で よみあげ、エフじゅういち で ぜんがめん、"
+                         "エフワン で この ヘルプです。パッドわ じゅうじキーで えらび、エー で きめ、エックス で "
+                         "もういちど、エル ボタンで いままでの せりふ、ワイ で よみあげです。",
+                         "cancel"});
+        ASSERT_NO_FATAL_FAILURE(close_normally());
+    }
+    SpeechService service(socket());
+    ASSERT_TRUE(service.listening());
+    launch_speaking({"--speak", "--lang", "en"});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
+    point(300, 30);
+    key("F1");
+    ASSERT_NO_FATAL_FAILURE(help_shown_and_dismissed());
+    expect_in_order(service,
+                    {"speak NUGAROLL GIRL. Click, Enter or Space to start. F1 for help.", "cancel",
+                     "speak The title. Click, Enter or Space to start. V turns speech on and off; R says it again. "
+                     "F11 for fullscreen, F1 for this help. Controller: A to start, Y for speech, X to say it again, "
+                     "Back for help.",
+                     "cancel"});
+    ASSERT_NO_FATAL_FAILURE(close_normally());
+}
+
+// A picture that is not there: its box is said with the file's name, not its folders, and the
+// system's reason in the edition's words.
+TEST_F(Speech, AMissingFilesBoxIsSaidByItsNameAndReason) {
+    SpeechService service(socket());
+    ASSERT_TRUE(service.listening());
+    scripts("call", 3, {"ch009「だれ？」story=1.", "end"});
+    launch_speaking();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
+    click_slot(1);
+    ASSERT_TRUE(wait_for_box()) << "no error box came";
+    expect_spoken(service, "ファイル \"ch009.bmp\" わひらけません。その ファイルわ ありません。 オーケー ボタン");
+    for (const std::string& entry : service.record())
+        EXPECT_EQ(entry.find(dir().string()), std::string::npos) << "a folder said: " << entry;
+}
+
+// A screen reader running starts the game speaking as --speak does, once the bus has answered;
+// --speak and --no-speak decide over it; none running, a launcher that never answers, or no bus at
+// all, and the game starts silent. The first frame never waits for the answer.
+TEST_F(Speech, AScreenReaderRunningStartsSpeechUnlessAnOptionSaysOtherwise) {
+    using Manner = test_support::AccessibilityBus::Manner;
+    struct Case {
+        const char* name;
+        bool bus, screen_reader;
+        Manner manner;
+        std::vector<std::string> args;
+        bool speaks;
+    };
+    const std::vector<Case> cases = {
+        {"screen reader", true, true, Manner::answers, {}, true},
+        {"screen reader, --no-speak", true, true, Manner::answers, {"--no-speak"}, false},
+        {"--speak, then --no-speak", true, true, Manner::answers, {"--speak", "--no-speak"}, false},
+        {"none", true, false, Manner::answers, {}, false},
+        {"none, --speak", true, false, Manner::answers, {"--speak"}, true},
+        {"a launcher that never answers", true, true, Manner::hangs, {}, false},
+        {"no bus", false, false, Manner::answers, {}, false},
+    };
+    const std::string title =
+        "speak ヌガロールガール。クリック、エンター、スペース で はじめます。エフワン で ヘルプ。";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpeechService service(socket());
+        ASSERT_TRUE(service.listening());
+        std::optional<test_support::AccessibilityBus> bus;
+        if (c.bus) {
+            bus.emplace(dir(), c.screen_reader, c.manner);
+            ASSERT_TRUE(bus->ready()) << "no session bus of the test's own; see " << dir() / "session-bus.log";
+        }
+        launch(NUGAROLL_BINARY, {},
+               {"SPEECHD_ADDRESS=unix_socket:" + socket().string(),
+                "DBUS_SESSION_BUS_ADDRESS=" + (bus ? bus->address() : "unix:path=" + (dir() / "none").string())},
+               c.args);
+        ASSERT_TRUE(expect_screen("01-title", [&](const Shot& s) { return shows_picture(s, m_title); }));
+        if (c.speaks) {
+            expect_spoken(service, title.substr(6));
+        } else {
+            // Asked and answered (or not), then a moment for speech that must not come.
+            if (bus && c.args.empty()) {
+                EXPECT_TRUE(service.wait_for([&](const Record&) { return bus->questions() > 0; }, patience))
+                    << "the bus was never asked";
+            }
+            std::this_thread::sleep_for(300ms);
+            EXPECT_EQ(service.record(), Record{}) << "spoke:" << dump(service.record());
+        }
+        ASSERT_NO_FATAL_FAILURE(close_normally());
+        if (bus && !c.args.empty()) {
+            EXPECT_EQ(bus->questions(), 0) << "asked though an option decided";
+        }
+        EXPECT_EQ(game_output(), "");
+    }
+}
+
 // The built-in scripts are said in their readings, in kana: the title with its keys as words, her
 // line, the menu. A player's own script is said as written, kanji and all, even where its line
 // stands in a built-in line's place with that line's words.
@@ -360,7 +504,7 @@ TEST_F(Speech, BuiltInTextIsSaidInItsReadingAndAPlayersOwnAsWritten) {
     fs::remove_all(dir() / "text");
     launch_speaking();
     ASSERT_FALSE(HasFailure());
-    expect_spoken(service, "ヌガロールガール。クリック、エンター、スペース で はじめます。");
+    expect_spoken(service, "ヌガロールガール。クリック、エンター、スペース で はじめます。エフワン で ヘルプ。");
     ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
     expect_spoken(service, "1 よぶ");
     click_slot(1);
@@ -481,7 +625,7 @@ TEST_F(Speech, AServiceThatDiesLeavesTheGamePlaying) {
     ASSERT_TRUE(service->listening());
     launch_speaking();
     ASSERT_FALSE(HasFailure());
-    expect_spoken(*service, "ヌガロールガール。クリック、エンター、スペース で はじめます。");
+    expect_spoken(*service, "ヌガロールガール。クリック、エンター、スペース で はじめます。エフワン で ヘルプ。");
     service.reset();
     ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
     click_slot(1);
@@ -670,6 +814,7 @@ TEST_F(Speech, TheRealSpeechDispatcherTakesTheTitle) {
     EXPECT_TRUE(heard("ヌガロールガール")) << "the title never reached speech-dispatcher; its log is " << log;
     // In its reading: the keys as words, and no kanji, which the voice would call "Chinese letter".
     EXPECT_TRUE(heard("クリック、エンター、スペース で はじめます")) << "the title's reading never reached it; " << log;
+    EXPECT_TRUE(heard("エフワン で ヘルプ")) << "how to hear the keys never reached it; " << log;
     ASSERT_NO_FATAL_FAILURE(title_to_main_screen());
     EXPECT_TRUE(heard("1 よぶ")) << "the menu never reached speech-dispatcher";
     {

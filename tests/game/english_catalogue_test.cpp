@@ -2,6 +2,8 @@
 // scripts show, every choice they offer, the menu's words and the farewell, found here by the
 // script reader and the game rather than by the tool that writes the catalogue; and every English
 // row measured in the game's own face against the message area, every caption against its slot.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -185,8 +187,19 @@ TEST_F(EnglishCatalogue, HasEveryTextThePlayerReadsAndNothingElse) {
     // What the game says aloud of its own, as the Japanese edition says it.
     app::set_edition(app::Edition::japanese);
     for (const std::string& words : {app::title_words(), app::speech_on_words(), app::speech_off_words(),
-                                     app::ending_words(), app::ok_button_words()})
+                                     app::ending_words(), app::ok_button_words(), app::help_hint_words()})
         shown.push_back({"speech", words});
+    // The reasons a file cannot be read, as a box about one is said.
+    for (const int error : {ENOENT, EACCES, EISDIR, EFBIG, ENAMETOOLONG, EIO}) {
+        const std::string said = app::spoken_message({base::MessageId::file_not_opened, {"x", std::strerror(error)}});
+        const std::string opening = "ファイル \"x\" は開けません。";
+        ASSERT_TRUE(said.starts_with(opening)) << said;
+        shown.push_back({"reason", said.substr(opening.size())});
+    }
+    // The keys of each screen, shown by F1.
+    for (const app::HelpScreen screen : {app::HelpScreen::title, app::HelpScreen::menu, app::HelpScreen::line,
+                                         app::HelpScreen::choices, app::HelpScreen::ending})
+        shown.push_back({"keys", app::help_text(screen)});
 
     const std::vector<PoEntry> catalogue = english_catalogue();
     std::map<std::pair<std::string, std::string>, const PoEntry*> keyed;

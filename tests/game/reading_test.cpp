@@ -3,6 +3,8 @@
 // words, the farewell and the game's own words, each found in the compiled readings with no kanji
 // left in what is said; the rows joined as each language joins them, and the decoration left out.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "app/reading.h"
+#include "app/speech.h"
 #include "base/message.h"
 #include "script/reader.h"
 #include "tests/game/builtin_texts.h"
@@ -142,6 +145,20 @@ TEST_F(Readings, EveryBuiltInSpokenTextHasOneWithoutKanji) {
     EXPECT_EQ(m_checked, 61 + 18 + 1 + 4 + 1);
 }
 
+// The help of every screen (F1) and the title's word on it have their readings, the keys said as words.
+TEST_F(Readings, TheHelpOfEveryScreenHasOneWithoutKanji) {
+    using app::HelpScreen;
+    for (const HelpScreen screen :
+         {HelpScreen::title, HelpScreen::menu, HelpScreen::line, HelpScreen::choices, HelpScreen::ending}) {
+        const std::string japanese = app::help_text(screen);
+        expect_readable("keys", japanese, app::reading("keys", japanese));
+        EXPECT_EQ(app::spoken_help(screen), app::spoken_text(app::reading("keys", japanese).value_or("")));
+        EXPECT_NE(app::spoken_help(screen).find("エフワン"), std::string::npos) << app::spoken_help(screen);
+    }
+    EXPECT_EQ(app::help_hint_words(), "エフワン で ヘルプ。");
+    EXPECT_EQ(m_checked, 5);
+}
+
 // Each of the game's messages in Japanese has a reading with no kanji, filled with what the message
 // holds; the program's own English ones and a reason in the system's words have none.
 TEST_F(Readings, EveryMessageOfTheGameHasOneFilledAsItsFormIs) {
@@ -163,6 +180,41 @@ TEST_F(Readings, EveryMessageOfTheGameHasOneFilledAsItsFormIs) {
     }
     EXPECT_EQ(app::message_reading({base::MessageId::flag_out_of_range, {"51"}}),
               gui::sjis("フラグばんごう 51 わ 1 から 50 のはんいにありません"));
+}
+
+// A file that cannot be opened is said by its name alone, with the system's reason in the edition's
+// words; a reason the game has no words for is left out in Japanese and kept in English.
+TEST_F(Readings, AFileThatCannotBeOpenedIsSaidByItsNameAndReason) {
+    struct Case {
+        std::string path;  // Shift-JIS, as the message holds it
+        int error;
+        std::string japanese, english;
+    };
+    const std::vector<Case> cases = {
+        {"/home/p/game/files/ch009.bmp", ENOENT, "ファイル \"ch009.bmp\" わひらけません。その ファイルわ ありません。",
+         "Cannot open the file \"ch009.bmp\". There is no such file."},
+        // ソ's second byte is a backslash, which parts nothing on a POSIX path; a drive's path is
+        // parted at its backslashes.
+        {gui::sjis("/ソフト/files/ソ.bmp"), EACCES, "ファイル \"ソ.bmp\" わひらけません。よむ きょかが ありません。",
+         "Cannot open the file \"ソ.bmp\". Reading it is not permitted."},
+        {gui::sjis("C:\\ゲーム\\files\\ch001.bmp"), EISDIR, "ファイル \"ch001.bmp\" わひらけません。フォルダーです。",
+         "Cannot open the file \"ch001.bmp\". It is a folder."},
+        {"text/talk1.txt", EFBIG, "ファイル \"talk1.txt\" わひらけません。おおきすぎます。",
+         "Cannot open the file \"talk1.txt\". It is too large."},
+        {"/a/b", EMFILE, "ファイル \"b\" わひらけません。",
+         std::string("Cannot open the file \"b\". ") + std::strerror(EMFILE)},
+    };
+    app::Catalogue english;
+    ASSERT_TRUE(english.load(app::catalogue_path(NUGAROLL_BUILD_DIR "/share/locale", app::Edition::english)));
+    for (const Case& c : cases) {
+        const base::Message message{base::MessageId::file_not_opened, {c.path, std::strerror(c.error)}};
+        app::set_edition(app::Edition::japanese);
+        EXPECT_EQ(app::spoken_message(message), c.japanese) << c.path;
+        app::set_edition(app::Edition::english, english);
+        EXPECT_EQ(app::spoken_message(message), c.english) << c.path;
+        // The box shows the whole path, as before.
+        EXPECT_EQ(app::shown_message(message), "Cannot open the file \"" + c.path + "\". " + std::strerror(c.error));
+    }
 }
 
 // Only the Japanese edition reads: the English says its own words, and a text the readings do not

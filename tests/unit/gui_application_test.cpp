@@ -14,6 +14,7 @@
 #include "gui/application.h"
 #include "gui/error.h"
 #include "gui/label.h"
+#include "gui/news.h"
 #include "gui/text.h"
 #include "gui/window.h"
 #include "tests/support/events.h"
@@ -217,6 +218,30 @@ TEST_F(GuiApplication, TheTimerTicksFromTheLoopWithInputBetween) {
     app.cancel_timer();
     app.settle();
     EXPECT_EQ(steps.back(), "tick xx");
+}
+
+// News handed over from another thread runs on the main loop, once each and in order, never on the
+// thread that posted it; what escapes it is the error box, as from any handler.
+TEST_F(GuiApplication, NewsFromAnotherThreadRunsOnTheLoop) {
+    std::vector<int> ran;
+    const std::thread::id loop = std::this_thread::get_id();
+    std::thread([&] {
+        gui::post_news([&] {
+            EXPECT_EQ(std::this_thread::get_id(), loop);
+            ran.push_back(1);
+        });
+        gui::post_news([&] {
+            ran.push_back(2);
+            throw gui::Error(base::Message{base::MessageId::stream_read_error});
+        });
+    }).join();
+    EXPECT_TRUE(ran.empty());
+    app.settle();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, gui::BoxKind::error);
+    app.settle();
+    EXPECT_EQ(ran.size(), 2u);
 }
 
 TEST_F(GuiApplication, DrawnBoxGivesWayToAQuitRequest) {
