@@ -118,9 +118,7 @@ void Narrator::speak(const game::Effect& e) {
         m_voice.say(reading("farewell", gui::to_utf8(e.text)).value_or(gui::to_utf8(shown_box(e))));
         m_voice.say(ok_button_words());
         break;
-    case Kind::error_box:
-        m_voice.say(spoken_message(e.message) + " " + ok_button_words());
-        break;
+    case Kind::error_box: m_voice.say(spoken_message(e.message) + " " + ok_button_words()); break;
     case Kind::close: m_voice.end(); break;
     default: break;
     }

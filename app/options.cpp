@@ -288,12 +288,15 @@ int answer(const Options& options, const std::string& player, const std::string&
     return finish_output(0);
 }
 
+// A write that failed while the text was printed (a text longer than the output's buffer) left its
+// reason in errno; otherwise the last of it is written now.
 int finish_output(int code) {
-    errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        const int why = errno;
-        std::fprintf(stderr, "nugaroll: cannot write the output: %s\n", why ? std::strerror(why) : "write error");
-        return 1;
+    int why = errno;
+    if (!std::ferror(stdout)) {
+        errno = 0;
+        if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+        why = errno;
     }
-    return code;
+    std::fprintf(stderr, "nugaroll: cannot write the output: %s\n", why ? std::strerror(why) : "write error");
+    return 1;
 }

@@ -215,17 +215,18 @@ TEST_F(Speech, OnlyWhatTheGameTakesCutsSpeechShort) {
     key("2");
     ASSERT_TRUE(expect_screen("06-choice-2-taken", line_shown(4)));
     expect_spoken(service, "ねこなんだ！");
-    EXPECT_EQ(said(service), (Record{"speak ヌガロールガール。クリック、エンター、スペース で はじめます。エフワン で ヘルプ。",
-                                     "cancel",                  // Return on the title
-                                     "speak 1 よぶ", "cancel",  // the call taken
-                                     "speak " + long_line,
-                                     "cancel",  // the click after the line
-                                     "speak 1 はなす, 2 よぶ, 3 さわる, 4 さよなら", "cancel",  // digit 1
-                                     "speak ねえ、どっちがすき？", "cancel",                    // Space
-                                     "speak 1 いぬ, 2 ねこ", "speak よみあげ オフ", "speak よみあげ オン",
-                                     "speak ねえ、どっちがすき？", "speak 1 いぬ, 2 ねこ",
-                                     "cancel",  // the choice taken
-                                     "speak ねこなんだ！"}))
+    EXPECT_EQ(said(service),
+              (Record{"speak ヌガロールガール。クリック、エンター、スペース で はじめます。エフワン で ヘルプ。",
+                      "cancel",                  // Return on the title
+                      "speak 1 よぶ", "cancel",  // the call taken
+                      "speak " + long_line,
+                      "cancel",                                                  // the click after the line
+                      "speak 1 はなす, 2 よぶ, 3 さわる, 4 さよなら", "cancel",  // digit 1
+                      "speak ねえ、どっちがすき？", "cancel",                    // Space
+                      "speak 1 いぬ, 2 ねこ", "speak よみあげ オフ", "speak よみあげ オン",
+                      "speak ねえ、どっちがすき？", "speak 1 いぬ, 2 ねこ",
+                      "cancel",  // the choice taken
+                      "speak ねこなんだ！"}))
         << dump(service.record());
 }
 
