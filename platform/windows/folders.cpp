@@ -44,6 +44,9 @@ std::string real_path(const std::string& path) {
     return utf8(buffer);
 }
 
+// A Windows program keeps its own files in its folder: the pictures, translations and guide too.
+bool keeps_data_beside_program() { return true; }
+
 std::string working_folder() {
     const DWORD n = GetCurrentDirectoryW(0, nullptr);
     if (n == 0) return {};
