@@ -15,8 +15,10 @@
 #include "gui/application.h"
 #include "gui/resources.h"
 #include "gui/scale.h"
+#include "platform/program.h"
 
 int main(int argc, char** argv) {
+    platform::attach_console();
     const std::string player = player_data_folder("nugaroll");
     const std::string installed = installed_data_folder(NUGAROLL_DATA_FROM_PROGRAM);
     Options options;
