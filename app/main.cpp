@@ -16,9 +16,11 @@
 #include "gui/resources.h"
 #include "gui/scale.h"
 #include "platform/languages.h"
+#include "platform/program.h"
 #include "platform/screen_reader.h"
 
 int main(int argc, char** argv) {
+    platform::attach_console();
     const std::string player = player_data_folder("nugaroll");
     const std::string installed = installed_data_folder(NUGAROLL_DATA_FROM_PROGRAM);
     Options options;

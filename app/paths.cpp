@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gui/files.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 
 namespace {
@@ -28,6 +29,16 @@ std::string beside_program(const std::string& from_program, std::string* program
     return platform::real_path(folder + "/" + rest);
 }
 
+// The program's own folder, where the system's programs keep their data beside them (Windows):
+// `inside` in it, if it is there; else empty.
+std::string in_program_folder(const std::string& inside) {
+    if (!platform::keeps_data_beside_program()) return {};
+    const std::string program = platform::program_path();
+    const std::size_t slash = program.rfind('/');
+    if (slash == std::string::npos || slash == 0) return {};
+    return platform::real_path(program.substr(0, slash) + inside);
+}
+
 }  // namespace
 
 void set_data_folders(std::string player, std::string installed) {
@@ -39,22 +50,30 @@ std::string player_data_folder(const std::string& game) { return platform::playe
 
 std::string installed_data_folder(const std::string& from_program) {
     std::string folder;
-    const std::string installed = beside_program(from_program, &folder);
+    std::string installed = beside_program(from_program, &folder);
     if (folder.empty()) return {};
-    // Only a program where an install puts it looks beside itself: one copied anywhere else, say to
-    // the temporary folder, would read whatever pictures someone left in the folder above.
+    // Only a program where an install puts it looks in the tree above itself: one copied anywhere
+    // else, say to the temporary folder, would read whatever pictures someone left in the folder
+    // above.
     const std::string_view lies_in = std::string_view(folder).substr(folder.rfind('/') + 1);
-    if (lies_in != "bin" && lies_in != "games") return {};
+    if (lies_in != "bin" && lies_in != "games") installed.clear();
+    // Else its own folder, where the system's programs keep their data.
+    if (installed.empty() || platform::kind_of(installed + "/files") != platform::Kind::folder)
+        installed = in_program_folder("");
     // The pictures are read from files/ in it.
     return !installed.empty() && platform::only_player_can_change(installed + "/files") ? installed : std::string();
 }
 
 std::string guide_folder(const std::string& from_program) {
-    const std::string folder = beside_program(from_program);
-    return !folder.empty() && gui::file_exists(folder + "/SCRIPTING.md") ? folder : std::string();
+    for (const std::string& folder : {beside_program(from_program), in_program_folder("")})
+        if (!folder.empty() && gui::file_exists(folder + "/SCRIPTING.md")) return folder;
+    return {};
 }
 
-std::string locale_folder(const std::string& from_program) { return beside_program(from_program); }
+std::string locale_folder(const std::string& from_program) {
+    const std::string folder = beside_program(from_program);
+    return !folder.empty() ? folder : in_program_folder("/locale");
+}
 
 std::string data_path(const std::string& game_path) {
     if (gui::file_exists(game_path)) return game_path;

@@ -15,15 +15,17 @@ void set_data_folders(std::string player, std::string installed);
 std::string player_data_folder(const std::string& game);
 
 // The installed data folder, `from_program` taken from the folder the running program lies in,
-// so that an installed tree may be moved, with its links resolved. Empty unless the program lies in
-// a folder named "bin" or "games", as an install puts it, and the pictures' folder in it is there
-// and can be changed by no one but the player and the system (platform/folders.h); empty too when the
-// program's own path is unknown.
+// so that an installed tree may be moved, with its links resolved, when the program lies in a
+// folder named "bin" or "games", as an install puts it; else, or when that tree has no pictures'
+// folder, on a system whose programs keep their data beside them (Windows), the program's own
+// folder. Empty unless the pictures' folder in it is there and can be changed by no one but the
+// player and the system (platform/folders.h); empty too when the program's own path is unknown.
 std::string installed_data_folder(const std::string& from_program);
 
 // The folder of the game's documents, `from_program` taken from the running program's folder as
 // for the data: where the guide to the script language, SCRIPTING.md, lies. Empty when it is not
-// there. Only named, never read, so it needs no such care as the pictures' folder.
+// there, and then the program's own folder where the system's programs keep their data beside
+// them. Only named, never read, so it needs no such care as the pictures' folder.
 std::string guide_folder(const std::string& from_program);
 
 // The path to open for a game path: the first folder in which it is a file, else the game path
@@ -31,6 +33,7 @@ std::string guide_folder(const std::string& from_program);
 std::string data_path(const std::string& game_path);
 
 // The folder of the translation catalogues, `from_program` taken from the running program's folder
-// as for the data (<folder>/<lang>/LC_MESSAGES/nugaroll.mo); empty when it is not there. A
+// as for the data (<folder>/<lang>/LC_MESSAGES/nugaroll.mo), else locale/ in the program's own
+// folder where the system's programs keep their data beside them; empty when neither is there. A
 // catalogue only changes the words shown, so it needs no such care as the pictures' folder.
 std::string locale_folder(const std::string& from_program);

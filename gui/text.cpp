@@ -209,12 +209,20 @@ _TTF_Font* Font::ttf() const {
     // Without a face the game can show none of its text, nor the error box: it cannot go on. The
     // message is plain ASCII, as the system's own box that reports it may have no Japanese face.
     if (lookup == platform::FaceLookup::none) throw FatalError(base::Message{base::MessageId::no_japanese_face});
+    TTF_Font* ttf = nullptr;
+    // A face the system handed over in memory is read from there, kept for as long as it is open.
+    if (found.data) {
+        if (found.data->size() <= static_cast<std::size_t>(INT_MAX))
+            ttf = TTF_OpenFontIndexRW(SDL_RWFromConstMem(found.data->data(), static_cast<int>(found.data->size())), 1,
+                                      m_pixel_height, found.index);
+        if (!ttf) throw FatalError(base::Message{base::MessageId::font_not_opened, {path_text(found.file)}});
+        m_data = std::move(found.data);
+    }
     // Mapped read-only, as FreeType maps the files it opens itself. Read through stdio instead,
     // every glyph missing from SDL_ttf's small cache costs a seek and a read, and Japanese text has
     // more distinct glyphs than that cache holds. SDL's memory reader counts in int.
     const platform::MappedFile mapped =
-        m_reading == Reading::mapped ? platform::map_file(found.file, INT_MAX) : platform::MappedFile{};
-    TTF_Font* ttf = nullptr;
+        !ttf && m_reading == Reading::mapped ? platform::map_file(found.file, INT_MAX) : platform::MappedFile{};
     if (mapped.data) {
         ttf = TTF_OpenFontIndexRW(SDL_RWFromConstMem(mapped.data, static_cast<int>(mapped.size)), 1, m_pixel_height,
                                   found.index);
@@ -239,7 +247,10 @@ const std::string& Font::file() const {
     return m_file;
 }
 
-int Font::line_skip() const { return TTF_FontLineSkip(ttf()); }
+// Rows at most 1.25 em apart. The game's own faces set theirs 1 em apart; the system's UI faces
+// that may stand in for them on Windows leave room for accents (Meiryo UI 1.5 em, Yu Gothic UI
+// 1.34 em), and would push the message window's third row out of it.
+int Font::line_skip() const { return std::min(TTF_FontLineSkip(ttf()), m_pixel_height * 5 / 4); }
 
 int Font::width(std::string_view sjis_text) const {
     int w = 0, h = 0;

@@ -78,6 +78,8 @@ private:
     // The face's file when it is read mapped, for as long as the face is open.
     mutable const void* m_mapped = nullptr;
     mutable std::size_t m_mapped_size = 0;
+    // The face's bytes, where the system handed them over rather than a file.
+    mutable std::shared_ptr<const std::string> m_data;
 };
 
 }  // namespace gui

@@ -1,15 +1,18 @@
 // The text faces the system has installed, found by family name.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace platform {
 
-// A face: the file it is in, and its number in that file.
+// A face: the file it is in, and its number in that file. Where the system hands over the file's
+// bytes rather than its path (Windows' GDI), they are in `data`, and `file` is the face's name.
 struct FaceFile {
     std::string file;
     int index = 0;
+    std::shared_ptr<const std::string> data;
 };
 
 enum class FaceLookup {

@@ -11,6 +11,10 @@ std::string program_path();
 // The path with its links resolved; empty when nothing is there.
 std::string real_path(const std::string& path);
 
+// Whether programs on this system keep their own data in their own folder, beside them, as
+// Windows programs do, as well as in the folders an install lays out.
+bool keeps_data_beside_program();
+
 // The working folder; empty when it cannot be told.
 std::string working_folder();
 

@@ -9,4 +9,10 @@ namespace platform {
 // terminal ("nugaroll: ...").
 std::string program_name();
 
+// Before anything is printed: where the program is built for the desktop (Windows' GUI
+// subsystem), so that it opens no console window of its own, its standard output and error that
+// go nowhere are joined to the console of the program that started it, if that has one: --help,
+// --check and every error line reach the player's console. Elsewhere it does nothing.
+void attach_console();
+
 }  // namespace platform

@@ -83,7 +83,7 @@ bool file_of(const Fontconfig& fc, FcPattern* font, FaceFile& out) {
     if (fc.PatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return false;
     int index = 0;
     fc.PatternGetInteger(font, FC_INDEX, 0, &index);
-    out = {reinterpret_cast<const char*>(file), index};
+    out = {reinterpret_cast<const char*>(file), index, nullptr};
     return true;
 }
 

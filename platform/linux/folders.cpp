@@ -38,6 +38,9 @@ std::string real_path(const std::string& path) {
     return real ? std::string(real.get()) : std::string();
 }
 
+// An install lays out the program's data in its own tree (share/games/<game>), never beside it.
+bool keeps_data_beside_program() { return false; }
+
 std::string working_folder() {
     std::vector<char> cwd(4096);
     while (!::getcwd(cwd.data(), cwd.size())) {

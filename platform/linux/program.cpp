@@ -7,4 +7,7 @@ namespace platform {
 
 std::string program_name() { return program_invocation_short_name; }
 
+// A program on Linux writes to the terminal it was started from as it is.
+void attach_console() {}
+
 }  // namespace platform

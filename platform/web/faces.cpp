@@ -10,7 +10,7 @@ FaceLookup find_japanese_face(const std::vector<std::string>&, FaceFile& out) {
     static const char* const face = "/fonts/ipagp.ttf";
     struct stat found {};
     if (::stat(face, &found) != 0) return FaceLookup::none;
-    out = {face, 0};
+    out = {face, 0, nullptr};
     return FaceLookup::found;
 }
 

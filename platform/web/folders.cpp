@@ -16,6 +16,9 @@ std::string real_path(const std::string& path) {
     return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
+// The page's files are its own: nothing lies beside the program.
+bool keeps_data_beside_program() { return false; }
+
 std::string working_folder() {
     char folder[PATH_MAX];
     return ::getcwd(folder, sizeof folder) ? std::string(folder) : std::string();

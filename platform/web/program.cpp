@@ -5,4 +5,7 @@ namespace platform {
 
 std::string program_name() { return "nugaroll"; }
 
+// The page's output is the browser's console already.
+void attach_console() {}
+
 }  // namespace platform
