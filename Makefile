@@ -121,8 +121,10 @@ web:
 	@JOBS=$(JOBS) tools/build-web $(WEB_BUILD)
 
 web-serve: web
-	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD)/site $(WEB_PORT)
+	tools/serve-web $(WEB_BUILD)/site $(WEB_PORT)
 
-# The page played in headless Chromium, its title compared with the Linux game's.
+# The page played in headless Chromium, its title compared with the Linux game's; its first load
+# and its text face.
 test-web: build web
 	tests/web/check-game $(BUILD) $(WEB_BUILD)
+	tests/web/load_check.py $(WEB_BUILD)/site

@@ -8,6 +8,8 @@
 
 #include <chrono>
 
+#include "platform/web/face.h"
+
 namespace {
 
 // The page's own code, in JavaScript, kept as written.
@@ -54,6 +56,15 @@ EM_ASYNC_JS(int, wait_for_page, (int ms), {
     });
 });
 
+// The first frame is up: the page's clock at that moment is kept (Module.firstFrameAt, and a mark
+// on its performance timeline), and the page is told.
+EM_JS(void, tell_page_first_frame, (), {
+    if (Module.firstFrameAt !== undefined) return;
+    Module.firstFrameAt = performance.now();
+    if (performance.mark) performance.mark("nugaroll-first-frame");
+    if (Module.onFirstFrame) Module.onFirstFrame();
+});
+
 // The page learns that the game has ended (it offers to play again).
 EM_JS(void, tell_page_ended, (), {
     if (Module.onGameEnded) Module.onGameEnded();
@@ -68,6 +79,9 @@ namespace platform {
 void run_loop(const Loop& loop) {
     using Clock = std::chrono::steady_clock;
     watch_page_input();
+    // The loop starts once the first frame is up; the text face follows it.
+    tell_page_first_frame();
+    begin_loading_face();
     while (!loop.over()) {
         const Deadline next = loop.step();
         if (loop.over()) break;

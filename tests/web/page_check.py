@@ -14,6 +14,8 @@ drew them. Ends with one line "check-libs: N passed, N failed" and exits non-zer
 
 import functools
 import http.server
+import importlib.machinery
+import importlib.util
 import json
 import os
 import re
@@ -31,10 +33,19 @@ TEXT_X, TEXT_Y = 72, 8
 LOAD_SECONDS = 90
 
 
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
-                      ".js": "text/javascript", ".data": "application/octet-stream"}
+def _load_serve_web():
+    """tools/serve-web, the server make web-serve runs: the page's files sent compressed as it sends them."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "serve-web")
+    loader = importlib.machinery.SourceFileLoader("serve_web", path)
+    module = importlib.util.module_from_spec(importlib.util.spec_from_loader("serve_web", loader))
+    loader.exec_module(module)
+    return module
 
+
+serve_web = _load_serve_web()
+
+
+class Quiet(serve_web.Handler):
     def log_message(self, format, *args):
         pass
 
