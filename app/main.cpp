@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
         form->view.form.set_scale(scale);
         // An author's try goes straight to the script: the title is never on the screen.
         if (options.speak) form->narrator.set_speaking(true, options.action != Options::Action::try_script);
+        // A script or a picture dropped onto the window is tried as an override, for this run.
+        DroppedTries dropped(*form);
+        app.file_dropped = [&dropped](const std::string& game_path) { dropped.dropped(game_path); };
         std::unique_ptr<TryWatch> watch;
         if (options.action == Options::Action::try_script && options.watch)
             watch = std::make_unique<TryWatch>(*form, options.trying);

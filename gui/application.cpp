@@ -133,7 +133,10 @@ void Application::run() {
                                      : wait_event(event, -1, display_fd()))
                                 m_woken = event;
                         },
-                        [this] { return m_terminated; }});
+                        [this] { return m_terminated; },
+                        [this](const std::string& game_path) {
+                            if (file_dropped && !m_terminated) guard([&] { file_dropped(game_path); });
+                        }});
 }
 
 // After an event, whatever else is pending is handled before one repaint; the timer runs when the

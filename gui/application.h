@@ -85,6 +85,9 @@ public:
     // it the keyboard back when they close; a text too long for the screen is wrapped, cut with
     // "…" if it must be, and then written whole to the terminal.
 
+    // Told of each file dropped onto the main window, where the platform takes drops (platform/loop.h).
+    std::function<void(const std::string& game_path)> file_dropped;
+
     // Told of every box as it opens, whoever presents it.
     std::function<void(BoxKind, const std::string& text)> box_opened;
 

@@ -36,12 +36,14 @@ FACE = "ipagp.ttf"
 class Page:
     """One tab of the page, with the Network events of its session kept apart."""
 
-    def __init__(self, tools, url, held=None):
+    def __init__(self, tools, url, held=None, before=None):
         self.tools = tools
         target = tools.call("Target.createTarget", url="about:blank")["targetId"]
         self.page = tools.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
         for domain in ("Runtime", "Page", "Network"):
             tools.call(f"{domain}.enable", self.page)
+        if before:
+            tools.call("Page.addScriptToEvaluateOnNewDocument", self.page, source=before)
         if held:
             tools.call("Fetch.enable", self.page, patterns=[{"urlPattern": "*" + held}])
         tools.call("Emulation.setDeviceMetricsOverride", self.page, width=1280, height=900, deviceScaleFactor=1,
