@@ -41,7 +41,7 @@ bench:
 	@tools/install-deps bench
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUGAROLL_BENCH=ON -DNUGAROLL_TESTS=OFF >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	bench/run $(BENCH_BUILD)
+	bench/run $(BENCH_BUILD) $(WEB_BUILD)/site
 
 fuzz:
 	@tools/install-deps fuzz

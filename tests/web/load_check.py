@@ -36,12 +36,14 @@ FACE = "ipagp.ttf"
 class Page:
     """One tab of the page, with the Network events of its session kept apart."""
 
-    def __init__(self, tools, url, held=None, before=None):
+    def __init__(self, tools, url, held=None, before=None, cache=True):
         self.tools = tools
-        target = tools.call("Target.createTarget", url="about:blank")["targetId"]
-        self.page = tools.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+        self.target = tools.call("Target.createTarget", url="about:blank")["targetId"]
+        self.page = tools.call("Target.attachToTarget", targetId=self.target, flatten=True)["sessionId"]
         for domain in ("Runtime", "Page", "Network"):
             tools.call(f"{domain}.enable", self.page)
+        if not cache:
+            tools.call("Network.setCacheDisabled", self.page, cacheDisabled=True)
         if before:
             tools.call("Page.addScriptToEvaluateOnNewDocument", self.page, source=before)
         if held:
@@ -95,6 +97,26 @@ class Page:
         return self.events("Fetch.requestPaused")
 
 
+def before_first_frame(page):
+    """The bytes received for every request the page started before its first frame (by the page's
+    own clock, Resource Timing), and what they were: (total, "name size encoding, ...")."""
+    started = page.evaluate(
+        "[[location.href, 0]].concat(performance.getEntriesByType('resource').map(e => [e.name, e.startTime]))"
+        ".concat([['first frame', Module.firstFrameAt]])")
+    first_frame_at = started.pop()[1]
+    before = {url for url, at in started if at < first_frame_at}
+    urls = {e["requestId"]: e["request"]["url"] for e in page.events("Network.requestWillBeSent")}
+    encodings = {e["requestId"]: {k.lower(): v for k, v in e["response"]["headers"].items()}
+                 .get("content-encoding", "") for e in page.events("Network.responseReceived")}
+    received = {}
+    for finished in page.events("Network.loadingFinished"):
+        url = urls.get(finished["requestId"], "")
+        if url.split("#")[0] in before:
+            received[url] = (finished["encodedDataLength"], encodings.get(finished["requestId"], ""))
+    shown = ", ".join(f"{u.rsplit('/', 1)[-1]} {s} {e or 'identity'}" for u, (s, e) in sorted(received.items()))
+    return sum(size for size, _ in received.values()), shown, before, received
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
@@ -121,21 +143,7 @@ def main():
         check("the face came after it", page.wait(lambda: page.evaluate(
             "performance.getEntriesByType('resource').some(e => e.name.endsWith('/%s') && e.responseEnd > 0)"
             % FACE)))
-        started = page.evaluate(
-            "[[location.href, 0]].concat(performance.getEntriesByType('resource').map(e => [e.name, e.startTime]))"
-            ".concat([['first frame', Module.firstFrameAt]])")
-        first_frame_at = started.pop()[1]
-        before = {url for url, at in started if at < first_frame_at}
-        urls = {e["requestId"]: e["request"]["url"] for e in page.events("Network.requestWillBeSent")}
-        encodings = {e["requestId"]: {k.lower(): v for k, v in e["response"]["headers"].items()}
-                     .get("content-encoding", "") for e in page.events("Network.responseReceived")}
-        received = {}
-        for finished in page.events("Network.loadingFinished"):
-            url = urls.get(finished["requestId"], "")
-            if url.split("#")[0] in before:
-                received[url] = (finished["encodedDataLength"], encodings.get(finished["requestId"], ""))
-        total = sum(size for size, _ in received.values())
-        shown = ", ".join(f"{u.rsplit('/', 1)[-1]} {s} {e or 'identity'}" for u, (s, e) in sorted(received.items()))
+        total, shown, before, received = before_first_frame(page)
         check("the program and its data were fetched before the first frame",
               any(u.endswith("/nugaroll.wasm") for u in received) and any(u.endswith("/nugaroll.data") for u in
                                                                              received), shown)
