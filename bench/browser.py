@@ -154,21 +154,28 @@ def rows(site):
         time.sleep(1)
         timers = page.evaluate(f"nugarollBench.set.slice({set_from})")
         painted = page.evaluate(f"nugarollBench.pictures.slice({pictures_from})")
-        # The line's steps: the last run of the loop's timers for a step's pause (1 to 6 ms), each set
-        # at most 50 ms after the one before; the check and the script's start come before it.
+        # The line's steps: the last run of the page's timers of at most a pause (the loop's for a
+        # step, 1 to 6 ms, and any of 0 ms between), each set at most 50 ms after the one before; the
+        # check and the script's start come before it.
         run = [timers[-1]]
         for timer in reversed(timers[:-1]):
-            if not 0 < timer[1] <= PAUSE_MS or run[-1][0] - timer[0] > 50 or timer[2] is None:
+            if not 0 <= timer[1] <= PAUSE_MS or run[-1][0] - timer[0] > 50 or timer[2] is None:
                 break
             run.append(timer)
         run.reverse()
-        # A step's own work: from its timer's callback to the next timer set, the page's turn given
-        # back; the pace: from the first step's timer set to the last's.
-        works = [after[0] - timer[2] for timer, after in zip(run, run[1:])]
+        # The work: from each timer's callback to the next timer set, when the page has its turn
+        # again; a step's own work is all of it from one step's timer to the next's. The floor is a
+        # pause and that work for each step; what the line takes beyond it is the timers' lateness.
+        works, work = [], 0.0
+        for timer, after in zip(run, run[1:]):
+            work += after[0] - timer[2]
+            if after[1] > 0:
+                works.append(work)
+                work = 0.0
         step = statistics.median(works) if works else 0.0
         whole = run[-1][0] - run[0][0]
-        floor = sum(PAUSE_MS + work for work in works)
-        steps = len(run)
+        floor = sum(PAUSE_MS + w for w in works)
+        steps = sum(1 for timer in run if timer[1] > 0)
         shown_steps = sum(1 for at in painted if run[0][0] <= at <= run[-1][0])
         out.append((f"Browser: the pace of a line of {steps} steps ({shown_steps} painted) against each step's "
                     f"6 ms + its own work (median {step:.2f} ms), wall (Chromium, headless)", f"{whole:.0f} ms",
