@@ -34,7 +34,7 @@ FACE = "ipagp.ttf"
 
 
 class Page:
-    """One tab of the page, with the Network events of its session kept apart."""
+    """One tab of the page; the DevTools events of this tab are told apart from the others'."""
 
     def __init__(self, tools, url, held=None, before=None, cache=True):
         self.tools = tools
