@@ -41,7 +41,7 @@ bench:
 	@tools/install-deps bench
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUGAROLL_BENCH=ON -DNUGAROLL_TESTS=OFF >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	bench/run $(BENCH_BUILD)
+	bench/run $(BENCH_BUILD) $(WEB_BUILD)/site
 
 fuzz:
 	@tools/install-deps fuzz
@@ -121,8 +121,11 @@ web:
 	@JOBS=$(JOBS) tools/build-web $(WEB_BUILD)
 
 web-serve: web
-	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD)/site $(WEB_PORT)
+	tools/serve-web $(WEB_BUILD)/site $(WEB_PORT)
 
-# The page played in headless Chromium, its title compared with the Linux game's.
+# The page played in headless Chromium, its title compared with the Linux game's; its first load
+# and its text face; files dropped onto it.
 test-web: build web
 	tests/web/check-game $(BUILD) $(WEB_BUILD)
+	tests/web/load_check.py $(WEB_BUILD)/site
+	tests/web/drop_check.py $(WEB_BUILD)/site

@@ -161,6 +161,10 @@ int export_scripts(const std::string& folder) {
     return 0;
 }
 
+std::string unknown_script(const std::string& name) {
+    return "the game loads no script named '" + name + "' (it loads " + game::script_list() + ")";
+}
+
 void try_script(TForm1& form, const Trying& trying) {
     gui::Application::instance().guard([&] {
         // The window first, so that the first line is revealed on the screen.
@@ -225,6 +229,38 @@ private:
     int m_lines = 0, m_errors = 0, m_unboxed = 0, m_unwritten_errors = 0, m_unwritten_warnings = 0;
 };
 
+// The script at `path` (where the game will read it) checked as a try checks it, the pictures its
+// lines show added to `pictures`; how many errors it has.
+int check_for_try(const std::string& path, std::set<std::string>& pictures, ShownFindings& shown) {
+    if (!gui::file_exists(path)) return 0;
+    std::string note;
+    CheckReading reading;
+    // Read as the game reads it: a pipe at the script's name gives what it holds, and is never
+    // waited on.
+    reading.wait = false;
+    reading.shown = [&](const script::ShownLine& line) { pictures.insert(line.pictures.begin(), line.pictures.end()); };
+    const CheckTotals totals = check_scripts(
+        {path}, [&](const std::string& line) { shown.add(line); }, note, reading);
+    shown.finish_terminal();
+    return totals.errors;
+}
+
+// The errors, each with its place, in the box over the window; the game waits for the next try.
+void show_findings(TForm1& form, const ShownFindings& shown) {
+    form.view.form.show();
+    form.narrator.speak_box(gui::sjis(shown.box()));
+    gui::Application::instance().show_error(gui::sjis(shown.box()), shown.box_says_more());
+    form.narrator.box_closed(true);
+}
+
+// A box of the game's own saying `text` (UTF-8), spoken as the game's boxes are.
+void say_in_box(TForm1& form, const std::string& text) {
+    form.view.form.show();
+    form.narrator.speak_box(gui::sjis(text));
+    gui::Application::instance().show_error(gui::sjis(text));
+    form.narrator.box_closed(true);
+}
+
 }  // namespace
 
 void TryWatch::start() {
@@ -233,32 +269,49 @@ void TryWatch::start() {
     const std::string path = data_path("text/" + m_trying.name + ".txt");
     std::set<std::string> pictures;
     ShownFindings shown;
-    CheckTotals totals;
-    if (gui::file_exists(path)) {
-        std::string note;
-        CheckReading reading;
-        // Read as the game reads it: a pipe at the script's name gives what it holds, and is never
-        // waited on.
-        reading.wait = false;
-        reading.shown = [&](const script::ShownLine& line) {
-            pictures.insert(line.pictures.begin(), line.pictures.end());
-        };
-        totals = check_scripts(
-            {path}, [&](const std::string& line) { shown.add(line); }, note, reading);
-        shown.finish_terminal();
-    }
+    const int errors = check_for_try(path, pictures, shown);
     std::vector<std::string> watched{path};
     for (const std::string& picture : pictures)
         watched.push_back(data_path("files/" + bytes::with_slashes(picture) + ".bmp"));
     m_watch->watch(watched);
-    if (totals.errors > 0) {
-        // The errors, each with its place, in the box over the window; the game waits for the next
-        // save.
-        m_form.view.form.show();
-        m_form.narrator.speak_box(gui::sjis(shown.box()));
-        gui::Application::instance().show_error(gui::sjis(shown.box()), shown.box_says_more());
-        m_form.narrator.box_closed(true);
+    if (errors > 0)
+        show_findings(m_form, shown);
+    else
+        try_script(m_form, m_trying);
+}
+
+void DroppedTries::try_again(const Trying& trying) {
+    std::set<std::string> pictures;
+    ShownFindings shown;
+    if (check_for_try(data_path("text/" + trying.name + ".txt"), pictures, shown) > 0)
+        show_findings(m_form, shown);
+    else
+        try_script(m_form, trying);
+}
+
+void DroppedTries::dropped(const std::string& game_path) {
+    const std::string name = game_path.substr(game_path.rfind('/') + 1);
+    // The page puts a script in text/ and a picture in files/ whatever the case of its ending.
+    if (game_path.starts_with("text/") && name.size() > 4) {
+        Trying trying;
+        trying.name = name.substr(0, name.size() - 4);
+        if (!game::is_script(trying.name)) {
+            say_in_box(m_form, unknown_script(trying.name));
+            return;
+        }
+        m_last = trying;
+        try_again(trying);
         return;
     }
-    try_script(m_form, m_trying);
+    if (game_path.starts_with("files/")) {
+        // Read as the game reads a picture it shows: a refusal is the game's error box.
+        bool shows = false;
+        gui::Application::instance().guard([&] {
+            gui::Bitmap::load_file(data_path(game_path));
+            shows = true;
+        });
+        if (shows && m_last) try_again(*m_last);
+        return;
+    }
+    say_in_box(m_form, "'" + gui::path_utf8(name) + "' is neither a script (.txt) nor a picture (.bmp)");
 }

@@ -34,6 +34,10 @@ struct Trying {
 // message and her picture as at the first start.
 void try_script(TForm1& form, const Trying& trying);
 
+// The mistake of a script name the game does not load, as --try says it: "the game loads no script
+// named 'NAME' (it loads talk1, ...)".
+std::string unknown_script(const std::string& name);
+
 // --try with --watch: the script is checked and tried, then again each time its file, or a picture
 // it shows, is saved. A script that does not check shows its errors in the error box instead, and
 // the next save tries again. The findings go to the terminal too. Lives as long as the game runs.
@@ -50,4 +54,21 @@ private:
     TForm1& m_form;
     Trying m_trying;
     std::unique_ptr<gui::FileWatch> m_watch;
+};
+
+// Files dropped onto the window, each put for this run where the game reads it (platform/loop.h):
+// a script, "text/<name>.txt", is checked and tried as --try --watch tries it at each save, its
+// errors in the error box; a picture, "files/<name>.bmp", is read as the game would show it, a
+// picture it refuses said in the error box, and the script tried last, if any, tried again with
+// it. A script the game does not load is said as --try says it, and so is a file that is neither.
+class DroppedTries {
+public:
+    explicit DroppedTries(TForm1& form) : m_form(form) {}
+    void dropped(const std::string& game_path);
+
+private:
+    void try_again(const Trying& trying);
+
+    TForm1& m_form;
+    std::optional<Trying> m_last;
 };

@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
                         });
                 });
             };
+        // A script or a picture dropped onto the window is tried as an override, for this run.
+        DroppedTries dropped(*form);
+        app.file_dropped = [&dropped](const std::string& game_path) { dropped.dropped(game_path); };
         std::unique_ptr<TryWatch> watch;
         if (options.action == Options::Action::try_script && options.watch)
             watch = std::make_unique<TryWatch>(*form, options.trying);

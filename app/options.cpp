@@ -205,8 +205,7 @@ std::string take_action(int c, const std::string& value, Options& options, Readi
                                           : Options::Action::try_script;
     if (c == export_option) options.paths.push_back(value);
     if (c == try_option) {
-        if (!game::is_script(value))
-            return "--try: the game loads no script named '" + value + "' (it loads " + game::script_list() + ")";
+        if (!game::is_script(value)) return "--try: " + unknown_script(value);
         options.trying.name = value;
     }
     return {};

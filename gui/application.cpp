@@ -92,6 +92,10 @@ void Application::initialize() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A click on an inactive window both activates it and acts, as the game expects.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The loop gives the page its turn between steps itself (platform/loop.h). SDL in a browser
+    // would also yield after every frame it puts up, with a timer the browser holds to 4 ms at
+    // least: 4 ms more in each step of a reveal.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
     // Before SDL_Init: SDL passes X errors on to the handler it finds there, and puts that one back
     // before it closes its connections at SDL_Quit, when a late error is still reported.
     platform::drop_events_sent_to_closed_windows();
@@ -140,7 +144,10 @@ void Application::run() {
                                      : wait_event(event, -1, display_fd()))
                                 m_woken = event;
                         },
-                        [this] { return m_terminated; }});
+                        [this] { return m_terminated; },
+                        [this](const std::string& game_path) {
+                            if (file_dropped && !m_terminated) guard([&] { file_dropped(game_path); });
+                        }});
 }
 
 // After an event, whatever else is pending is handled before one repaint; the timer runs when the

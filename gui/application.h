@@ -87,6 +87,8 @@ public:
 
     // Run once the first frame is up (in run), for what would hold it back.
     std::function<void()> on_first_frame;
+    // Told of each file dropped onto the main window, where the platform takes drops (platform/loop.h).
+    std::function<void(const std::string& game_path)> file_dropped;
 
     // Told of every box as it opens, whoever presents it.
     std::function<void(BoxKind, const std::string& text)> box_opened;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -19,6 +20,10 @@ struct Loop {
     std::function<void(Deadline)> wait;
     // Whether the loop is over.
     std::function<bool()> over;
+    // A file dropped onto the window where the system lets a program take one (a browser's page),
+    // put for this run where the game reads such a file: its path relative to the working folder,
+    // "text/<name>.txt", "files/<name>.bmp", else "dropped/<name>". Between steps.
+    std::function<void(const std::string& game_path)> dropped;
 };
 
 // Runs the loop until it is over: a step, then the wait for what it said, and again. Where the

@@ -7,6 +7,10 @@
 #include <emscripten.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "platform/web/face.h"
 
 namespace {
 
@@ -29,6 +33,57 @@ EM_JS(void, watch_page_input, (), {
                         "touchstart", "touchmove", "touchend", "touchcancel", "focus", "blur", "resize",
                         "visibilitychange", "gamepadconnected", "gamepaddisconnected"])
         window.addEventListener(type, woken, {capture : true, passive : true});
+});
+
+// Files dropped onto the page: each read and put into the page's files under the working folder,
+// a script (.txt) in text/ and a picture (.bmp) in files/, where the game reads an author's own,
+// anything else in dropped/; then the loop is woken. They live in the page's memory for this run
+// only: nothing is written anywhere, nothing is fetched. The page no longer opens a file dropped
+// on it in the game's place.
+EM_JS(void, watch_page_drops, (), {
+    if (Module.nugarollDrops) return;
+    Module.nugarollDrops = [];
+    const input = Module.nugarollInput;
+    const files = function(e) {
+        return e.dataTransfer && Array.prototype.indexOf.call(e.dataTransfer.types, "Files") >= 0;
+    };
+    document.addEventListener("dragover", function(e) {
+        if (!files(e)) return;
+        e.preventDefault();
+        e.dataTransfer.dropEffect = "copy";
+    });
+    document.addEventListener("drop", function(e) {
+        if (!files(e)) return;
+        e.preventDefault();
+        const dropped = Array.from(e.dataTransfer.files);
+        (async function() {
+            const root = FS.cwd() === "/" ? "" : FS.cwd();
+            for (const file of dropped) {
+                const name = file.name.split("/").join("_");
+                const lower = name.toLowerCase();
+                const folder = lower.endsWith(".txt") ? "text" : lower.endsWith(".bmp") ? "files" : "dropped";
+                const data = new Uint8Array(await file.arrayBuffer());
+                FS.mkdirTree(root + "/" + folder);
+                FS.writeFile(root + "/" + folder + "/" + name, data);
+                Module.nugarollDrops.push(folder + "/" + name);
+            }
+        })().catch(function(error) {
+            console.error("nugaroll: a dropped file could not be read: " + error.message);
+        }).then(function() {
+            input.pending = true;
+            if (input.wake) input.wake();
+        });
+    });
+});
+
+// The next file dropped, as its path under the working folder (to be freed), or null.
+EM_JS(char*, take_page_drop, (), {
+    const path = Module.nugarollDrops.shift();
+    if (path === undefined) return 0;
+    const size = lengthBytesUTF8(path) + 1;
+    const at = _malloc(size);
+    stringToUTF8(path, at, size);
+    return at;
 });
 
 // Whether input came (1) or the time was up (0); `ms` below 0 waits for input alone. A pad tells
@@ -74,6 +129,15 @@ EM_ASYNC_JS(int, wait_for_page, (int ms), {
     });
 });
 
+// The first frame is up: the page's clock at that moment is kept (Module.firstFrameAt, and a mark
+// on its performance timeline), and the page is told.
+EM_JS(void, tell_page_first_frame, (), {
+    if (Module.firstFrameAt !== undefined) return;
+    Module.firstFrameAt = performance.now();
+    if (performance.mark) performance.mark("nugaroll-first-frame");
+    if (Module.onFirstFrame) Module.onFirstFrame();
+});
+
 // The page learns that the game has ended (it offers to play again).
 EM_JS(void, tell_page_ended, (), {
     if (Module.onGameEnded) Module.onGameEnded();
@@ -88,6 +152,10 @@ namespace platform {
 void run_loop(const Loop& loop) {
     using Clock = std::chrono::steady_clock;
     watch_page_input();
+    watch_page_drops();
+    // The loop starts once the first frame is up; the text face follows it.
+    tell_page_first_frame();
+    begin_loading_face();
     while (!loop.over()) {
         const Deadline next = loop.step();
         if (loop.over()) break;
@@ -101,6 +169,11 @@ void run_loop(const Loop& loop) {
         // for the clock and reads the system's queue and the pads only in the rest: the moment is
         // long enough to have some.
         if (wait_for_page(ms)) loop.wait(Clock::now() + std::chrono::milliseconds(4));
+        while (char* dropped = take_page_drop()) {
+            const std::string path = dropped;
+            std::free(dropped);
+            if (loop.dropped && !loop.over()) loop.dropped(path);
+        }
     }
     tell_page_ended();
 }

@@ -1,9 +1,11 @@
 """Headless Chromium driven through the DevTools protocol, with a folder served to it on 127.0.0.1.
 
-The checks of the browser edition (page_check.py, game_check.py) share it. Chromium runs with a
+The checks of the browser edition (page_check.py, game_check.py, load_check.py, drop_check.py) and
+the bench (bench/browser.py) share it. Chromium runs with a
 fresh profile and speaks over the pipe that --remote-debugging-pipe opens (JSON messages, each
 ended by a NUL byte), so that no port is shared with anything else on the machine; the folder is
-served by the standard library's HTTP server on a free port.
+served on a free port by tools/serve-web, as make web-serve serves it (compressed copies sent
+where the browser takes them).
 
     checks = Checks()
     with served_to_chromium(site, checks, "Chromium loaded the page") as (tools, base):
@@ -15,6 +17,8 @@ served by the standard library's HTTP server on a free port.
 import contextlib
 import functools
 import http.server
+import importlib.machinery
+import importlib.util
 import json
 import os
 import select
@@ -26,10 +30,19 @@ import threading
 import time
 
 
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
-                      ".js": "text/javascript", ".data": "application/octet-stream"}
+def _load_serve_web():
+    """tools/serve-web, the server make web-serve runs: the page's files sent compressed as it sends them."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "serve-web")
+    loader = importlib.machinery.SourceFileLoader("serve_web", path)
+    module = importlib.util.module_from_spec(importlib.util.spec_from_loader("serve_web", loader))
+    loader.exec_module(module)
+    return module
 
+
+serve_web = _load_serve_web()
+
+
+class Quiet(serve_web.Handler):
     def log_message(self, format, *args):
         pass
 
