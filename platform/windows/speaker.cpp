@@ -124,8 +124,8 @@ private:
         Held<ISpObjectTokenCategory> category;
         Held<IEnumSpObjectTokens> tokens;
         if (!primary ||
-            FAILED(CoCreateInstance(__uuidof(SpObjectTokenCategory), nullptr, CLSCTX_ALL, __uuidof(ISpObjectTokenCategory),
-                                    reinterpret_cast<void**>(category.out()))) ||
+            FAILED(CoCreateInstance(__uuidof(SpObjectTokenCategory), nullptr, CLSCTX_ALL,
+                                    __uuidof(ISpObjectTokenCategory), reinterpret_cast<void**>(category.out()))) ||
             FAILED(category->SetId(voices_category, FALSE)) ||
             FAILED(category->EnumTokens(nullptr, nullptr, tokens.out())) || !tokens.p)
             return;

@@ -125,8 +125,8 @@ struct Folder {
         ResetEvent(done);
         overlapped = OVERLAPPED{};
         overlapped.hEvent = done;
-        reading = ReadDirectoryChangesW(handle, buffer.get(), buffer_bytes, FALSE, change_filter, nullptr,
-                                        &overlapped, nullptr) != 0;
+        reading = ReadDirectoryChangesW(handle, buffer.get(), buffer_bytes, FALSE, change_filter, nullptr, &overlapped,
+                                        nullptr) != 0;
         return reading;
     }
 };
@@ -164,8 +164,8 @@ struct SaveWatch::State {
         gone = false;
         if (const auto found = now.find(path); found != now.end()) return found->second.get();
         std::unique_ptr<Folder> folder;
-        if (const auto found = open.find(path); found != open.end() && found->second->reading &&
-                                                     !found->second->stale) {
+        if (const auto found = open.find(path);
+            found != open.end() && found->second->reading && !found->second->stale) {
             folder = std::move(found->second);
             open.erase(found);
             folder->folders.clear();
@@ -269,12 +269,12 @@ struct SaveWatch::State {
             saved = moved = true;
         }
         for (DWORD at = 0; bytes > 0;) {
-            const auto* record =
-                reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(reinterpret_cast<const char*>(folder.buffer.get()) + at);
+            const auto* record = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(
+                reinterpret_cast<const char*>(folder.buffer.get()) + at);
             const std::wstring name = folded(std::wstring(record->FileName, record->FileNameLength / sizeof(WCHAR)));
             const DWORD action = record->Action;
-            if (folder.names.count(name) &&
-                (action == FILE_ACTION_ADDED || action == FILE_ACTION_MODIFIED || action == FILE_ACTION_RENAMED_NEW_NAME))
+            if (folder.names.count(name) && (action == FILE_ACTION_ADDED || action == FILE_ACTION_MODIFIED ||
+                                             action == FILE_ACTION_RENAMED_NEW_NAME))
                 saved = true;
             if (folder.steps.count(name)) {
                 // What stood at that name is another folder now, or none: what was open below it

@@ -51,8 +51,8 @@ HWND game() { return find(L"SDL_app"); }
 
 int menu() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_Window* window = SDL_CreateWindow("NUGAROLL GIRL probe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          600, 420, SDL_WINDOW_HIDDEN);
+    SDL_Window* window = SDL_CreateWindow("NUGAROLL GIRL probe", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 600,
+                                          420, SDL_WINDOW_HIDDEN);
     if (!window) return 1;
     platform::ask_fixed_size_frame(window);
     SDL_SysWMinfo info;
