@@ -144,6 +144,7 @@ struct SaveWatch::State {
     unsigned long asked = 0, done = 0;                    // the plans asked for and made
     std::set<std::string> said;                           // why watching failed, each told once
     bool seen = false;                                    // a save of a file watched, not yet told
+    bool over = false;                                    // the thread has ended
 
     // The thread's own: the folders open, by path, and the folders wanted that are watched.
     std::map<std::string, std::unique_ptr<Folder>> open;
@@ -298,6 +299,14 @@ struct SaveWatch::State {
 
     // The thread: waits on the folders, the stop and a new plan; costs nothing while nothing is saved.
     void wait() {
+        run();
+        // A watch asked for after this is waited for no more.
+        std::lock_guard guard(lock);
+        over = true;
+        planned.notify_all();
+    }
+
+    void run() {
         bool pending = false;
         for (;;) {
             std::vector<HANDLE> handles{stop, replan};
@@ -381,7 +390,7 @@ void SaveWatch::watch(const std::vector<std::string>& paths) {
     m->wanted = std::move(wanted);
     const unsigned long ask = ++m->asked;
     SetEvent(m->replan);
-    m->planned.wait(guard, [&] { return m->done >= ask; });
+    m->planned.wait(guard, [&] { return m->done >= ask || m->over; });
 }
 
 bool SaveWatch::take_saved() {
