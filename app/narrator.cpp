@@ -50,10 +50,8 @@ void Narrator::toggle_speaking() {
 
 void Narrator::speak_screen() {
     if (!m_voice.on()) return;
-    if (m_scene == "title" || m_scene == "nuga") {
-        m_voice.say(m_scene == "title" ? title_words() : ending_words());
-        return;
-    }
+    if (m_scene == "title") return speak_title();
+    if (m_scene == "nuga") return m_voice.say(ending_words());
     if (m_line) m_voice.say(line_words(*m_line));
     if (const std::string slots = slots_words(); !slots.empty()) m_voice.say(slots);
 }

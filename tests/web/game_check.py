@@ -217,8 +217,8 @@ KEYS = {"Enter": ("Enter", "Enter", 13, "\r"), "Tab": ("Tab", "Tab", 9), "Down":
         "1": ("1", "Digit1", 49, "1")}
 
 # What the game says, as the Linux game says it to speech-dispatcher (tests/e2e/speech_test.cpp).
-TITLE_WORDS = {"ja": "ヌガロールガール。クリック、エンター、スペース で はじめます。",
-               "en": "NUGAROLL GIRL. Click, Enter or Space to start."}
+TITLE_WORDS = {"ja": "ヌガロールガール。クリック、エンター、スペース で はじめます。エフワン で ヘルプ。",
+               "en": "NUGAROLL GIRL. Click, Enter or Space to start. F1 for help."}
 SPEECH_ON = {"ja": "よみあげ オン", "en": "speech on"}
 SPEECH_OFF = {"ja": "よみあげ オフ", "en": "speech off"}
 CALL_MENU = "1 よぶ"
@@ -351,7 +351,8 @@ def with_a_pad(page, checks):
     press(0)
     check("[pad] A takes the slot lit: a call", page.settled(unlike=[lit, menu]))
     said = page.say_after(lambda: press(3))
-    check("[pad] Y turns speech on", speaks(said) == [SPEECH_ON["ja"]], str(said))
+    # Speech back on says what is on the screen: her line.
+    check("[pad] Y turns speech on", speaks(said)[:1] == [SPEECH_ON["ja"]] and len(speaks(said)) > 1, str(said))
 
     def fullscreen(wanted):
         """Whether what is full screen comes to be WANTED: "page", or None for nothing."""
@@ -444,7 +445,8 @@ def through_the_keys(page, checks):
     check("[keys] Enter takes the answer highlighted: she says goodbye", taken[:1] == [["cancel"]] and speaks(taken)
           and not set(speaks(taken)) & set(answers), str(taken))
     off = page.say_after(lambda: page.named("V"))
-    check("[speech] V turns speech off, saying so", off == [["cancel"], ["speak", SPEECH_OFF["ja"], "ja"]], str(off))
+    # The switch changes nothing shown, so it cuts nothing short.
+    check("[speech] V turns speech off, saying so", off == [["speak", SPEECH_OFF["ja"], "ja"]], str(off))
     quiet = len(page.said())
     page.named("Enter")
     time.sleep(1.5)
@@ -468,7 +470,7 @@ def editions_and_speech(tools, base, checks):
             check(f"{name} speech is off until V", page.said() == [], str(page.said()))
             said = page.say_after(lambda: page.named("V"))
             check(f"{name} the {lang} edition: V turns speech on in its words",
-                  speaks(said) == [SPEECH_ON[lang]] and said[-1][2] == lang, str(said))
+                  speaks(said) == [SPEECH_ON[lang], TITLE_WORDS[lang]] and said[-1][2] == lang, str(said))
         check(f"{name} the page is in the {lang} edition's language",
               page.evaluate("document.documentElement.lang") == lang)
         if query == "?lang=ja&speak":
@@ -476,7 +478,8 @@ def editions_and_speech(tools, base, checks):
         elif query == "?lang=en&speak":
             said = [page.say_after(lambda: page.named("V")) for _ in range(2)]
             check("[en speech] V off, then on, in English", said == [
-                [["cancel"], ["speak", SPEECH_OFF["en"], "en"]], [["speak", SPEECH_ON["en"], "en"]]], str(said))
+                [["speak", SPEECH_OFF["en"], "en"]], [["speak", SPEECH_ON["en"], "en"], ["speak", TITLE_WORDS["en"], "en"]]],
+                  str(said))
         page.close()
 
 
