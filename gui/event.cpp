@@ -300,6 +300,10 @@ bool wait_event_until(Event& event, std::chrono::steady_clock::time_point deadli
             if (woke == platform::Woke::failed) break;
         }
     }
+    // What is queued already is taken whatever time is left: a wait begun with under a millisecond
+    // to go would otherwise leave it to the next wake, which on a page waits for the next input.
+    pump_events();
+    if (take_event(event)) return true;
     // The system's wait counts whole milliseconds, and where it must poll it may run one over: it
     // is given all but the last, which is slept on the clock.
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count() - 1;

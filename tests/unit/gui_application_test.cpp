@@ -13,6 +13,7 @@
 
 #include "gui/application.h"
 #include "gui/error.h"
+#include "gui/event.h"
 #include "gui/label.h"
 #include "gui/news.h"
 #include "gui/text.h"
@@ -222,6 +223,23 @@ TEST_F(GuiApplication, TheTimerTicksFromTheLoopWithInputBetween) {
 
 // News handed over from another thread runs on the main loop, once each and in order, never on the
 // thread that posted it; what escapes it is the error box, as from any handler.
+// An event already queued is taken by a wait with no time left, or under a millisecond: the
+// mouse button's release must not wait for whatever input comes next.
+TEST_F(GuiApplication, AWaitWithNoTimeLeftStillTakesWhatIsQueued) {
+    using namespace std::chrono_literals;
+    for (const auto left : {0us, 500us}) {
+        SDL_Event up{};
+        up.type = SDL_MOUSEBUTTONUP;
+        up.button.button = SDL_BUTTON_LEFT;
+        up.button.state = SDL_RELEASED;
+        ASSERT_EQ(SDL_PushEvent(&up), 1);
+        gui::Event event;
+        EXPECT_TRUE(gui::wait_event_until(event, std::chrono::steady_clock::now() + left, -1))
+            << left.count() << " us left";
+        EXPECT_EQ(event.type, gui::Event::Type::pointer_up);
+    }
+}
+
 TEST_F(GuiApplication, NewsFromAnotherThreadRunsOnTheLoop) {
     std::vector<int> ran;
     const std::thread::id loop = std::this_thread::get_id();
