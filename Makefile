@@ -124,8 +124,9 @@ web-serve: web
 	tools/serve-web $(WEB_BUILD)/site $(WEB_PORT)
 
 # The page played in headless Chromium, its title compared with the Linux game's; its first load
-# and its text face; files dropped onto it.
+# and its text face; the first click on the title over 20 loads; files dropped onto it.
 test-web: build web
 	tests/web/check-game $(BUILD) $(WEB_BUILD)
 	tests/web/load_check.py $(WEB_BUILD)/site
+	tests/web/click_check.py $(WEB_BUILD)/site
 	tests/web/drop_check.py $(WEB_BUILD)/site
