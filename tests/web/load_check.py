@@ -184,11 +184,6 @@ def main():
         page.tools.call("Fetch.continueRequest", page.page, requestId=request["requestId"])
         moved = lambda: (lambda f: f if f and f != title else None)(page.frame())
         menu = page.wait(moved, 10)
-        if not menu:
-            # The page now and then loses a key or a click that comes soon after its first frame,
-            # with the face in the data as well: a second press tells that from a face never used.
-            page.enter()
-            menu = page.wait(moved)
         check("[held] the menu once the face is there", menu and page.box() is None, str(page.box()))
 
         # Without the face, the page says so.
@@ -201,9 +196,6 @@ def main():
         page.tools.call("Fetch.fulfillRequest", page.page, requestId=request["requestId"], responseCode=404,
                         body="")
         shown = page.wait(page.box, 10)
-        if not shown:
-            page.enter()  # as above: a press lost now and then
-            shown = page.wait(page.box)
         check("[missing] the page's box says that there is no Japanese face",
               shown and shown[0] == "NUGAROLL GIRL" and "fonts-ipafont-gothic" in shown[1],
               f"{shown}; console {console_lines(tools.events)[-3:]}")
