@@ -54,17 +54,12 @@ Found look_at(const std::string& path, std::string_view builtin) {
     }
     // One byte more than the script tells a longer file.
     std::string old(builtin.size() + 1, '\0');
-    std::size_t have = 0;
-    while (have < old.size()) {
-        const std::ptrdiff_t n = file.read(old.data() + have, old.size() - have);
-        if (n < 0) {
-            errno = file.error();
-            return Found::error;
-        }
-        if (n == 0) break;
-        have += static_cast<std::size_t>(n);
+    const std::ptrdiff_t have = file.read_fully(old.data(), old.size());
+    if (have < 0) {
+        errno = file.error();
+        return Found::error;
     }
-    old.resize(have);
+    old.resize(static_cast<std::size_t>(have));
     return old == builtin ? Found::same : Found::differs;
 }
 

@@ -17,6 +17,7 @@
 #include "gui/error.h"
 #include "platform/faces.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/memory.h"
 #include "platform/program.h"
 
@@ -133,7 +134,9 @@ std::string sjis(std::string_view utf8) {
     return out;
 }
 
-std::string path_text(std::string_view path) {
+std::string path_text(std::string_view game_path) {
+    const std::string system_path = platform::shown_path(std::string(game_path));
+    const std::string_view path = system_path;
     std::string out;
     for (std::size_t i = 0; i < path.size();) {
         const auto c = static_cast<unsigned char>(path[i]);

@@ -17,11 +17,10 @@ namespace gui {
 std::string to_utf8(std::string_view sjis);
 
 // File names are the system's bytes, UTF-8 text, while messages are Shift-JIS. A path goes into a
-// message through path_text: each character that code page 932 has is written in it; one that it
-// lacks ("é", an emoji) is written as path_mark, a byte no Shift-JIS text holds, followed by the
-// character's UTF-8 bytes, which to_utf8 turns back into the character; a byte that is not UTF-8,
-// and a control character, is written as the text "\xNN". Shown, the path is the system's text
-// with only its bad bytes escaped.
+// message through path_text, in the form the system shows (platform::shown_path): each character that code page 932 has
+// is written in it; one that it lacks ("é", an emoji) is written as path_mark, a byte no Shift-JIS text holds, followed
+// by the character's UTF-8 bytes, which to_utf8 turns back into the character; a byte that is not UTF-8, and a control
+// character, is written as the text "\xNN". Shown, the path is the system's text with only its bad bytes escaped.
 inline constexpr char path_mark = '\xFF';
 std::string path_text(std::string_view path);
 // A path for the terminal: UTF-8, escaped as in a message.

@@ -46,6 +46,8 @@ public:
     // Reads at most `count` bytes to `at`: how many were read, 0 at the end of the file, -1 on an
     // error (error() says which). An interrupted read is tried again.
     std::ptrdiff_t read(char* at, std::size_t count);
+    // Reads until `count` bytes are read or the file ends: how many were read, -1 on an error.
+    std::ptrdiff_t read_fully(char* at, std::size_t count);
     // Takes the lock that a file being made holds (see write_new_file), at once or not at all.
     bool lock_now();
     // Whether path still names this very file, not followed if it is a link.

@@ -15,6 +15,10 @@ std::string real_path(const std::string& path);
 // Windows programs do, as well as in the folders an install lays out.
 bool keeps_data_beside_program();
 
+// A path as this system shows it to the player. The game's paths have "/" between names; on
+// Windows a path is shown from its drive with \, as the system writes it.
+std::string shown_path(std::string path);
+
 // The working folder; empty when it cannot be told.
 std::string working_folder();
 

@@ -41,6 +41,8 @@ std::string real_path(const std::string& path) {
 // An install lays out the program's data in its own tree (share/games/<game>), never beside it.
 bool keeps_data_beside_program() { return false; }
 
+std::string shown_path(std::string path) { return path; }
+
 std::string working_folder() {
     std::vector<char> cwd(4096);
     while (!::getcwd(cwd.data(), cwd.size())) {

@@ -1,4 +1,5 @@
-// SIGINT and SIGTERM, taken by a thread of their own: queued as SDL_QUIT, then a deadline.
+// SIGINT and SIGTERM, taken by a thread of their own: queued as SDL_QUIT (platform/stop_queue.h),
+// then a deadline.
 #include "platform/signals.h"
 
 #include <SDL.h>
@@ -7,11 +8,12 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <mutex>
 #include <thread>
+
+#include "platform/stop_queue.h"
 
 namespace platform {
 
@@ -26,21 +28,8 @@ constexpr long ending_ms = 5000;
 
 sigset_t g_watched;
 pid_t g_program = 0;
-std::atomic<int> g_signal{0};
-// SDL's queue is started and stopped on the main thread, and must not stop while a push is on
-// its way into it.
-std::mutex g_queue;
-bool g_queue_up = false;
-std::atomic<bool> g_ending{false};
 // Whether the signals are blocked and wait for the thread that takes them.
 bool g_blocked = false;
-
-void queue_quit() {
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    // Wakes a loop waiting in SDL_WaitEvent, as any event pushed from another thread does.
-    SDL_PushEvent(&quit);
-}
 
 // In a child just forked: the signals as a program started afresh has them, and an end together
 // with the program, which could otherwise leave the system's plain box on the screen behind it.
@@ -85,13 +74,9 @@ void watch() {
     int sig = 0;
     while (sigwait(&g_watched, &sig) != 0) {
     }
-    g_signal = sig;
-    {
-        const std::lock_guard lock(g_queue);
-        if (g_queue_up) queue_quit();
-    }
+    stop_queue::note_stop(sig);
     wait_for_another(grace_ms);
-    if (g_ending) wait_for_another(ending_ms);
+    if (stop_queue::ending()) wait_for_another(ending_ms);
     end_by(sig);
 }
 
@@ -122,14 +107,5 @@ void take_stop_signals() {
         if (g_blocked) std::thread(watch).detach();
     });
 }
-
-void set_event_queue_up(bool up) {
-    const std::lock_guard lock(g_queue);
-    g_queue_up = up;
-    if (!up) g_ending = true;
-    if (up && g_signal != 0) queue_quit();
-}
-
-bool stop_signalled() { return g_signal != 0; }
 
 }  // namespace platform

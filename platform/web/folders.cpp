@@ -19,6 +19,8 @@ std::string real_path(const std::string& path) {
 // The page's files are its own: nothing lies beside the program.
 bool keeps_data_beside_program() { return false; }
 
+std::string shown_path(std::string path) { return path; }
+
 std::string working_folder() {
     char folder[PATH_MAX];
     return ::getcwd(folder, sizeof folder) ? std::string(folder) : std::string();

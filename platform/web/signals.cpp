@@ -1,4 +1,5 @@
-// Stop signals in the browser: a page gets none; closing its tab ends it.
+// Stop signals in the browser: a page gets none; closing its tab ends it. Its event queue's start
+// and stop are told to platform/stop_queue.cpp, which never has a stop to queue here.
 #include "platform/signals.h"
 
 namespace platform {
@@ -6,9 +7,5 @@ namespace platform {
 void watch_stop_signals() {}
 
 void take_stop_signals() {}
-
-void set_event_queue_up(bool) {}
-
-bool stop_signalled() { return false; }
 
 }  // namespace platform

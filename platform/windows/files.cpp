@@ -173,14 +173,9 @@ void remove_if_abandoned(const std::string& path, std::size_t most,
         ReadingFile file(path, false);
         if (!file.is_open() || file.kind() != Kind::file || !file.lock_now()) return;
         held.assign(most + 1, '\0');
-        std::size_t have = 0;
-        while (have < held.size()) {
-            const std::ptrdiff_t n = file.read(held.data() + have, held.size() - have);
-            if (n < 0) return;
-            if (n == 0) break;
-            have += static_cast<std::size_t>(n);
-        }
-        held.resize(have);
+        const std::ptrdiff_t have = file.read_fully(held.data(), held.size());
+        if (have < 0) return;
+        held.resize(static_cast<std::size_t>(have));
         if (!abandoned(held) || !file.still_at(path)) return;
     }
     DeleteFileW(wide(path).c_str());

@@ -7,6 +7,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -50,6 +51,11 @@ std::string real_path(const std::string& path) {
 
 // A Windows program keeps its own files in its folder: the pictures, translations and guide too.
 bool keeps_data_beside_program() { return true; }
+
+std::string shown_path(std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
 
 std::string working_folder() {
     const DWORD n = GetCurrentDirectoryW(0, nullptr);

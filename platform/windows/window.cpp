@@ -47,7 +47,7 @@ void make_dialog(SDL_Window* box, SDL_Window* owner) {
     SetWindowLongPtrW(b, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(o));
     const LONG_PTR style = GetWindowLongPtrW(b, GWL_STYLE);
     SetWindowLongPtrW(b, GWL_STYLE, style & ~(WS_MAXIMIZEBOX | WS_MINIMIZEBOX | WS_THICKFRAME));
-    SetWindowPos(b, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    SetWindowPos(b, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void ask_fixed_size_frame(SDL_Window* window) {
@@ -60,7 +60,7 @@ void ask_fixed_size_frame(SDL_Window* window) {
         DeleteMenu(menu, 2, MF_BYPOSITION);
         DeleteMenu(menu, 3, MF_BYPOSITION);
     }
-    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     if (!g_sdl_procedure) {
         const auto procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
         if (procedure != game_procedure) {
