@@ -37,7 +37,8 @@ public:
     // Whether speech could not be had.
     bool failed() const;
 
-    // The queue between the speaker and its thread (platform/linux/speaker.cpp).
+    // What the speaker shares with its thread, where it has one (platform/speaker_thread.cpp;
+    // the browser's: platform/web/speaker.cpp).
     struct Shared;
 
 private:

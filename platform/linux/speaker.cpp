@@ -1,9 +1,9 @@
 // The speaker: a client of the speech service's own protocol (the Speech Synthesis Interface
-// Protocol: one command a line, each answered by lines of a three-digit code), on the speaker's
-// thread, fed from a queue. Nothing is loaded into the game for it, and whatever the service sends
-// is read with bounds: a reply that is malformed, too long or too slow ends the talk with one line
-// of why, never the game.
-#include "platform/speaker.h"
+// Protocol: one command a line, each answered by lines of a three-digit code), the transport of the
+// speaker's thread (platform/speaker_thread.cpp). Nothing is loaded into the game for it, and
+// whatever the service sends is read with bounds: a reply that is malformed, too long or too slow
+// ends the talk with one line of why, never the game.
+#include "platform/speaker_thread.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -15,16 +15,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <condition_variable>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <stdexcept>
-#include <utility>
+#include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -44,13 +44,6 @@ constexpr std::size_t reply_lines = 64;
 constexpr auto spawn_time = std::chrono::seconds(5);
 // Where the service listens when no address is given, and the port of its network socket.
 constexpr const char* default_port = "6560";
-
-// What waits for the speaker's thread.
-struct Request {
-    enum class Kind { say, cancel, quit };
-    Kind kind;
-    std::string text{}, language{};
-};
 
 // Why the talk with the service is over.
 struct Failure : std::runtime_error {
@@ -333,122 +326,22 @@ private:
     std::string m_language;
 };
 
-}  // namespace
+// The service's protocol as the speaker's thread speaks it.
+class SsipTransport final : public SpeakerTransport {
+public:
+    explicit SsipTransport(const std::string& client) { m_connection.open(client); }
+    void say(const std::string& text, const std::string& language) override { m_connection.say(text, language); }
+    void cancel() override { m_connection.cancel(); }
+    void quit() override { m_connection.quit(); }
 
-struct Speaker::Shared {
-    std::mutex mutex;
-    std::condition_variable wake;   // a request is queued
-    std::condition_variable ended;  // the thread is over
-    std::deque<Request> queue;
-    bool failed = false;
-    bool quitting = false;
-    bool over = false;
-    std::string client;
-    std::function<void(const std::string&)> on_failure;
-
-    void push(Request request) {
-        std::lock_guard lock(mutex);
-        if (failed || quitting) return;
-        if (request.kind != Request::Kind::say) {
-            // What waits behind a cancel would be cancelled as it came.
-            queue.clear();
-            quitting = request.kind == Request::Kind::quit;
-            if (quitting) queue.push_back({Request::Kind::cancel});
-        }
-        queue.push_back(std::move(request));
-        wake.notify_one();
-    }
-
-    Request pop() {
-        std::unique_lock lock(mutex);
-        wake.wait(lock, [this] { return !queue.empty(); });
-        Request request = std::move(queue.front());
-        queue.pop_front();
-        return request;
-    }
-
-    void fail(const std::string& why) {
-        {
-            std::lock_guard lock(mutex);
-            failed = true;
-            queue.clear();
-        }
-        if (on_failure) on_failure(why);
-    }
-
-    void finish() {
-        std::lock_guard lock(mutex);
-        over = true;
-        ended.notify_all();
-    }
+private:
+    Connection m_connection;
 };
 
-namespace {
-
-void speak(const std::shared_ptr<Speaker::Shared>& shared);
-
 }  // namespace
 
-Speaker::Speaker(std::string client, std::function<void(const std::string&)> failed)
-    : m_shared(std::make_shared<Shared>()) {
-    m_shared->client = std::move(client);
-    m_shared->on_failure = std::move(failed);
-    m_thread = std::thread([shared = m_shared] { speak(shared); });
+std::unique_ptr<SpeakerTransport> open_speaker_transport(const std::string& client) {
+    return std::make_unique<SsipTransport>(client);
 }
-
-Speaker::~Speaker() { stop(); }
-
-void Speaker::say(std::string text, std::string language) {
-    m_shared->push({Request::Kind::say, std::move(text), std::move(language)});
-}
-
-void Speaker::cancel() { m_shared->push({Request::Kind::cancel}); }
-
-void Speaker::quit() { m_shared->push({Request::Kind::quit}); }
-
-void Speaker::stop(std::chrono::milliseconds bound) {
-    quit();
-    if (!m_thread.joinable()) return;
-    std::unique_lock lock(m_shared->mutex);
-    const bool over = m_shared->ended.wait_for(lock, bound, [this] { return m_shared->over; });
-    lock.unlock();
-    if (over)
-        m_thread.join();
-    else
-        m_thread.detach();  // it holds what it uses, and ends with the program
-}
-
-bool Speaker::failed() const {
-    std::lock_guard lock(m_shared->mutex);
-    return m_shared->failed;
-}
-
-namespace {
-
-void speak(const std::shared_ptr<Speaker::Shared>& shared) {
-    try {
-        // Closed as the thread ends, however it ends: the next speaker connects afresh.
-        Connection connection;
-        connection.open(shared->client);
-        for (bool quit = false; !quit;) {
-            const Request request = shared->pop();
-            switch (request.kind) {
-            case Request::Kind::say: connection.say(request.text, request.language); break;
-            case Request::Kind::cancel: connection.cancel(); break;
-            case Request::Kind::quit:
-                connection.quit();
-                quit = true;
-                break;
-            }
-        }
-    } catch (const Failure& failure) {
-        shared->fail(failure.what());
-    } catch (const std::exception& e) {
-        shared->fail(e.what());
-    }
-    shared->finish();
-}
-
-}  // namespace
 
 }  // namespace platform

@@ -1,21 +1,18 @@
 // Speech on Windows: the system's voice (SAPI's ISpVoice), the one Narrator and the other speaking
 // programs use, with the voice, rate and volume the player chose in the system's settings. COM
-// lives on the speaker's own thread, fed from the same queue as the other systems' speakers (say,
-// cancel, quit), so a voice that is slow or hangs never holds the game. A voice of the language
-// asked for is chosen among the system's voices by the languages each names, else the player's
-// own. A voice that cannot be had, or cannot speak, is one line of why, and silence after.
-#include "platform/speaker.h"
+// lives on the speaker's own thread, fed from its queue (say, cancel, quit:
+// platform/speaker_thread.cpp), so a voice that is slow or hangs never holds the game. A voice of
+// the language asked for is chosen among the system's voices by the languages each names, else the
+// player's own. A voice that cannot be had, or cannot speak, is one line of why, and silence after.
+#include "platform/speaker_thread.h"
 
 #include <windows.h>
 // After windows.h, which it needs.
 #include <sapi.h>
 
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
-#include <mutex>
 #include <stdexcept>
-#include <utility>
+#include <string>
 
 #include "platform/windows/seam.h"
 
@@ -25,12 +22,6 @@ namespace {
 
 // Where the system keeps the voices it has.
 constexpr const wchar_t* voices_category = L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Speech\\Voices";
-
-struct Request {
-    enum class Kind { say, cancel, quit };
-    Kind kind;
-    std::string text{}, language{};
-};
 
 // Why the voice is given up.
 struct Failure : std::runtime_error {
@@ -152,106 +143,21 @@ private:
     std::string m_language;
 };
 
-}  // namespace
+// The system's voice as the speaker's thread speaks through it; it wants no goodbye.
+class SapiTransport final : public SpeakerTransport {
+public:
+    void say(const std::string& text, const std::string& language) override { m_voice.say(text, language); }
+    void cancel() override { m_voice.cancel(); }
+    void quit() override {}
 
-struct Speaker::Shared {
-    std::mutex mutex;
-    std::condition_variable wake;   // a request is queued
-    std::condition_variable ended;  // the thread is over
-    std::deque<Request> queue;
-    bool failed = false;
-    bool quitting = false;
-    bool over = false;
-    std::function<void(const std::string&)> on_failure;
-
-    void push(Request request) {
-        std::lock_guard lock(mutex);
-        if (failed || quitting) return;
-        if (request.kind != Request::Kind::say) {
-            // What waits behind a cancel would be cancelled as it came.
-            queue.clear();
-            quitting = request.kind == Request::Kind::quit;
-            if (quitting) queue.push_back({Request::Kind::cancel});
-        }
-        queue.push_back(std::move(request));
-        wake.notify_one();
-    }
-
-    Request pop() {
-        std::unique_lock lock(mutex);
-        wake.wait(lock, [this] { return !queue.empty(); });
-        Request request = std::move(queue.front());
-        queue.pop_front();
-        return request;
-    }
-
-    void fail(const std::string& why) {
-        {
-            std::lock_guard lock(mutex);
-            failed = true;
-            queue.clear();
-        }
-        if (on_failure) on_failure(why);
-    }
-
-    void finish() {
-        std::lock_guard lock(mutex);
-        over = true;
-        ended.notify_all();
-    }
+private:
+    Voice m_voice;
 };
 
-namespace {
-
-void speak(const std::shared_ptr<Speaker::Shared>& shared) {
-    try {
-        Voice voice;
-        for (bool quit = false; !quit;) {
-            const Request request = shared->pop();
-            switch (request.kind) {
-            case Request::Kind::say: voice.say(request.text, request.language); break;
-            case Request::Kind::cancel: voice.cancel(); break;
-            case Request::Kind::quit: quit = true; break;
-            }
-        }
-    } catch (const std::exception& e) {
-        shared->fail(e.what());
-    }
-    shared->finish();
-}
-
 }  // namespace
 
-Speaker::Speaker(std::string, std::function<void(const std::string&)> failed) : m_shared(std::make_shared<Shared>()) {
-    m_shared->on_failure = std::move(failed);
-    m_thread = std::thread([shared = m_shared] { speak(shared); });
-}
-
-Speaker::~Speaker() { stop(); }
-
-void Speaker::say(std::string text, std::string language) {
-    m_shared->push({Request::Kind::say, std::move(text), std::move(language)});
-}
-
-void Speaker::cancel() { m_shared->push({Request::Kind::cancel}); }
-
-void Speaker::quit() { m_shared->push({Request::Kind::quit}); }
-
-void Speaker::stop(std::chrono::milliseconds bound) {
-    quit();
-    if (!m_thread.joinable()) return;
-    std::unique_lock lock(m_shared->mutex);
-    const bool over = m_shared->ended.wait_for(lock, bound, [this] { return m_shared->over; });
-    lock.unlock();
-    if (over)
-        m_thread.join();
-    else
-        m_thread.detach();  // it holds what it uses, and ends with the program
-}
-
-bool Speaker::failed() const {
-    std::lock_guard lock(m_shared->mutex);
-    return m_shared->failed;
+std::unique_ptr<SpeakerTransport> open_speaker_transport(const std::string&) {
+    return std::make_unique<SapiTransport>();
 }
 
 }  // namespace platform
