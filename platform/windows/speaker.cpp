@@ -79,7 +79,11 @@ public:
         m_com = true;
         const HRESULT made = CoCreateInstance(__uuidof(SpVoice), nullptr, CLSCTX_ALL, __uuidof(ISpVoice),
                                               reinterpret_cast<void**>(m_voice.out()));
-        if (FAILED(made) || !m_voice.p) throw Failure("no voice of the system's (" + hex(made) + ")");
+        if (FAILED(made) || !m_voice.p) {
+            // A constructor that throws runs no destructor: COM is let go here.
+            CoUninitialize();
+            throw Failure("no voice of the system's (" + hex(made) + ")");
+        }
     }
     ~Voice() {
         if (m_voice.p) {
