@@ -156,11 +156,11 @@ class Checks:
 
 
 @contextlib.contextmanager
-def served_to_chromium(site, checks, failure):
+def served_to_chromium(site, checks, failure, errors=()):
     """Serves SITE to a headless Chromium of its own and gives (DevTools, the site's address).
 
-    A DevTools error (Chromium gone, no answer in time, a command refused) is the check FAILURE,
-    failed. Chromium is closed and the server stopped after; when any check failed, the end of
+    A DevTools error (Chromium gone, no answer in time, a command refused), or one of ERRORS, is
+    the check FAILURE, failed. Chromium is closed and the server stopped after; when any check failed, the end of
     Chromium's log and the pages' last console lines are written to stderr."""
     work = tempfile.mkdtemp(prefix="nugaroll-web.")
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
@@ -174,8 +174,8 @@ def served_to_chromium(site, checks, failure):
             tools.call("Browser.close", timeout=10)
         except (EOFError, TimeoutError):
             pass
-    except (EOFError, TimeoutError, RuntimeError) as error:
-        checks.check(failure, False, str(error))
+    except (EOFError, TimeoutError, RuntimeError, *errors) as error:
+        checks.check(failure, False, repr(error))
     finally:
         try:
             browser.wait(timeout=10)

@@ -13,21 +13,15 @@ their message in the page's box. Nothing but the page's own files is fetched. En
 "drop-check: N passed, N failed" and exits non-zero on any failure.
 """
 
-import functools
-import http.server
 import os
-import shutil
 import struct
-import subprocess
 import sys
 import tempfile
-import threading
-import time
 
 sys.dont_write_bytecode = True  # the source tree is left as it was found
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from load_check import Page  # noqa: E402
-from chromium import Quiet, console_lines, exceptions, start_chromium  # noqa: E402
+from chromium import Checks, console_lines, exceptions, served_to_chromium  # noqa: E402
 
 # The browser's voice, standing in: what the page says is kept in order.
 VOICE = """
@@ -78,22 +72,11 @@ def main():
         print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
         return 2
     site = sys.argv[1]
-    results = []
-
-    def check(name, ok, detail=""):
-        results.append(bool(ok))
-        print(f"{'ok' if ok else 'FAILED'}: {name}" + (f" ({detail})" if detail and not ok else ""))
-        return ok
-
-    work = tempfile.mkdtemp(prefix="nugaroll-web-drop.")
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
-    log = open(os.path.join(work, "chromium.log"), "w+b")
-    browser, tools = start_chromium(os.path.join(work, "profile"), log)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    origin = f"http://127.0.0.1:{server.server_address[1]}/"
-    files = os.path.join(work, "files")
-    os.mkdir(files)
-    try:
+    checks = Checks()
+    check = checks.check
+    work = tempfile.TemporaryDirectory(prefix="nugaroll-web-drop.")
+    files = work.name
+    with served_to_chromium(site, checks, "Chromium played the page", errors=(TypeError,)) as (tools, origin):
         page = Page(tools, origin + "index.html?lang=ja&speak", before=VOICE)
         check("the page drew its first frame", page.first_frame(), str(console_lines(tools.events)[-5:]))
         title = page.wait(page.frame)
@@ -131,27 +114,8 @@ def main():
         check("nothing fetched but the page's own files", fetched and all(u.startswith(origin) for u in fetched),
               str(sorted(fetched)))
         check("no exception in the page", not exceptions(tools.events), str(exceptions(tools.events)))
-        try:
-            tools.call("Browser.close", timeout=10)
-        except (EOFError, TimeoutError):
-            pass
-    except (EOFError, TimeoutError, RuntimeError, TypeError) as error:
-        check("Chromium played the page", False, repr(error))
-    finally:
-        try:
-            browser.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            browser.kill()
-            browser.wait()
-        server.shutdown()
-        if not all(results):
-            log.seek(0)
-            sys.stderr.write(log.read().decode(errors="replace")[-3000:])
-            sys.stderr.write("\n".join(console_lines(tools.events)[-30:]) + "\n")
-        log.close()
-        shutil.rmtree(work, ignore_errors=True)
-    print(f"drop-check: {sum(results)} passed, {len(results) - sum(results)} failed")
-    return 0 if all(results) else 1
+    work.cleanup()
+    return checks.summary("drop-check")
 
 
 if __name__ == "__main__":

@@ -14,19 +14,13 @@ failed" and exits non-zero on any failure.
 """
 
 import base64
-import functools
-import http.server
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
-import threading
 import time
 
 sys.dont_write_bytecode = True  # the source tree is left as it was found
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from chromium import Quiet, console_lines, exceptions, start_chromium  # noqa: E402
+from chromium import Checks, console_lines, exceptions, served_to_chromium  # noqa: E402
 
 W, H = 600, 420
 PATIENCE = 60
@@ -142,20 +136,9 @@ def main():
         print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
         return 2
     site = sys.argv[1]
-    results = []
-
-    def check(name, ok, detail=""):
-        results.append(bool(ok))
-        print(f"{'ok' if ok else 'FAILED'}: {name}" + (f" ({detail})" if detail and not ok else ""))
-        return ok
-
-    work = tempfile.mkdtemp(prefix="nugaroll-web-load.")
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
-    log = open(os.path.join(work, "chromium.log"), "w+b")
-    browser, tools = start_chromium(os.path.join(work, "profile"), log)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = f"http://127.0.0.1:{server.server_address[1]}/"
-    try:
+    checks = Checks()
+    check = checks.check
+    with served_to_chromium(site, checks, "Chromium played the page", errors=(IndexError, TypeError)) as (tools, base):
         # The first load: every request the page started before its first frame (by the page's own
         # clock, Resource Timing), counted in the bytes the browser received for it.
         page = Page(tools, base + "index.html?lang=ja")
@@ -200,27 +183,7 @@ def main():
               shown and shown[0] == "NUGAROLL GIRL" and "fonts-ipafont-gothic" in shown[1],
               f"{shown}; console {console_lines(tools.events)[-3:]}")
         check("no exception in the pages", not exceptions(tools.events), str(exceptions(tools.events)))
-        try:
-            tools.call("Browser.close", timeout=10)
-        except (EOFError, TimeoutError):
-            pass
-    except (EOFError, TimeoutError, RuntimeError, IndexError, TypeError) as error:
-        check("Chromium played the page", False, repr(error))
-    finally:
-        try:
-            browser.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            browser.kill()
-            browser.wait()
-        server.shutdown()
-        if not all(results):
-            log.seek(0)
-            sys.stderr.write(log.read().decode(errors="replace")[-4000:])
-            sys.stderr.write("\n".join(console_lines(tools.events)[-30:]) + "\n")
-        log.close()
-        shutil.rmtree(work, ignore_errors=True)
-    print(f"load-check: {sum(results)} passed, {len(results) - sum(results)} failed")
-    return 0 if all(results) else 1
+    return checks.summary("load-check")
 
 
 if __name__ == "__main__":
