@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/authoring.h"
 #include "app/check.h"
@@ -24,7 +26,13 @@ int main(int argc, char** argv) {
     const std::string player = player_data_folder("nugaroll");
     const std::string installed = installed_data_folder(NUGAROLL_DATA_FROM_PROGRAM);
     Options options;
-    if (const int code = command_line(argc, argv, options); code >= 0) return code;
+    // The command line's words in UTF-8 (on Windows read again in UTF-16), as getopt takes them.
+    std::vector<std::string> words = platform::program_arguments(argc, argv);
+    std::vector<char*> word_starts;
+    for (std::string& word : words) word_starts.push_back(word.data());
+    word_starts.push_back(nullptr);
+    if (const int code = command_line(static_cast<int>(words.size()), word_starts.data(), options); code >= 0)
+        return code;
     // The edition: --lang, else the locale's, whether or not that locale is installed here. Its
     // catalogue lies beside the program as its data does; one that cannot be read is said, and the
     // text is then shown as written. It is chosen before the command line is answered, which it

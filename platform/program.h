@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -14,5 +15,11 @@ std::string program_name();
 // go nowhere are joined to the console of the program that started it, if that has one: --help,
 // --check and every error line reach the player's console. Elsewhere it does nothing.
 void attach_console();
+
+// The words of the command line in UTF-8, as the game reads paths. Windows hands main them in
+// the system's code page, where a folder named ゲーム is lost on a system whose code page has no
+// kana: there they are read again from the command line as the system keeps it, in UTF-16.
+// Elsewhere they are main's own.
+std::vector<std::string> program_arguments(int argc, char** argv);
 
 }  // namespace platform

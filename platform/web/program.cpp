@@ -8,4 +8,6 @@ std::string program_name() { return "nugaroll"; }
 // The page's output is the browser's console already.
 void attach_console() {}
 
+std::vector<std::string> program_arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 }  // namespace platform

@@ -1,13 +1,17 @@
 // The running program, as its module names it, and the console it was started from.
 #include "platform/program.h"
 
+// windows.h before the headers that build on it.
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 
 #include "platform/folders.h"
+#include "platform/windows/seam.h"
 
 namespace platform {
 
@@ -57,6 +61,19 @@ void attach_console() {
     if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED) return;
     if (!output) to_console(stdout, 1);
     if (!error && to_console(stderr, 2)) std::setvbuf(stderr, nullptr, _IONBF, 0);
+}
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> out;
+    if (words && count == argc) {
+        for (int i = 0; i < count; ++i) out.push_back(windows::utf8(words[i]));
+    } else {
+        out.assign(argv, argv + argc);
+    }
+    if (words) LocalFree(words);
+    return out;
 }
 
 }  // namespace platform
